@@ -1,0 +1,7 @@
+// Pattern matching and split. For now it holds the pattern state the match variables
+// read: the current pattern (source of $&, $1, ...) and the last successful one.
+#include "builtins/builtins.h"
+
+SearchPattern *current_pattern;
+SearchPattern *last_used_pattern;
+bool match_variables_used;

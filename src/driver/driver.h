@@ -1,0 +1,56 @@
+// Start-up and driver: the settings the command line switches make, the switch handler,
+// the include path and the script that start-up opened. Other subsystems read these.
+#pragma once
+
+#include "values/values.h"
+
+extern bool autosplit_mode;       // -a
+extern bool syntax_check_only;    // -c
+extern bool debugger_enabled;     // -d
+extern bool loop_mode;            // -n
+extern bool print_loop_mode;      // -p
+extern bool line_end_mode;        // -l
+extern bool warnings_enabled;     // -w
+extern bool unsafe_unlink;        // -U
+extern bool undump_requested;     // -u
+extern bool preprocess_mode;      // -P
+extern bool switch_variables;     // -s
+extern bool path_search;          // -S
+extern bool extract_mode;         // -x
+extern char *extract_directory;   // -xdir, or null
+extern char *inplace_extension;   // -i[ext], or null
+extern bool create_all_symbols;   // the script uses eval, require, format or do FILE
+
+// The separator chosen by -0 (copied into record_separator after compilation).
+extern InputSeparator switch_separator;
+
+extern char *script_path;          // the script's name as messages show it
+extern HostStream *script_stream;  // the lexer reads the script from here
+extern Scalar *line_buffer;        // the lexer's current line
+extern Scalar *subroutine_name;    // "main", or the sub being compiled
+extern char *temporary_script;     // the -e temporary file's name while it exists
+extern Scalar *include_options;    // -I options collected for the preprocessor
+extern Symbol *inc_symbol;         // @INC and %INC
+
+extern int program_argc;
+extern char **program_argv;
+
+// The identification text and the numeric version made at start-up.
+extern char identification_text[];
+extern char numeric_version[];
+constexpr int PATCH_LEVEL = 36;
+
+const char *process_switch(const char *text);
+void add_include_dirs(const char *list);
+void print_usage(const char *program_path);
+[[noreturn]] void print_version_and_exit();
+
+// Start-up phases, in the order main runs them.
+void make_version_texts();
+int parse_switches(int argc, char **argv);  // returns the index of the script name
+void complete_e_switch();
+void build_include_path();
+void choose_script(const char *name);
+void open_script();
+void extract_script();
+[[noreturn]] void startup_run(int argc, char **argv);

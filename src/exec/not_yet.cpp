@@ -1,0 +1,21 @@
+// Entry points of subsystems that are not built yet. Each stops the program with a
+// clear message if it is ever reached; nothing can reach them until those subsystems
+// exist (no dbm file can be opened, no statement can run).
+#include "builtins/builtins.h"
+#include "exec/exec.h"
+#include "front/front.h"
+#include "host/host.h"
+#include "values/values.h"
+
+DbmDatum dbm_fetch(DbmFile *, DbmDatum) { fatal_error("panic: dbm files are not built yet"); }
+int dbm_delete(DbmFile *, DbmDatum) { fatal_error("panic: dbm files are not built yet"); }
+DbmDatum dbm_first_key(DbmFile *) { fatal_error("panic: dbm files are not built yet"); }
+DbmDatum dbm_next_key(DbmFile *) { fatal_error("panic: dbm files are not built yet"); }
+int dbm_store(DbmFile *, DbmDatum, DbmDatum) { fatal_error("panic: dbm files are not built yet"); }
+void vec_store(Scalar *, Scalar *) { fatal_error("panic: vec is not built yet"); }
+void sub_call_for_signal(Symbol *, const char *) {
+    fatal_error("panic: subroutine calls are not built yet");
+}
+void op_free(OpNode *) { fatal_error("panic: expression trees are not built yet"); }
+void frame_restore(Scalar *) { fatal_error("panic: subroutine calls are not built yet"); }
+int io_close(Symbol *, bool) { fatal_error("panic: file handles are not built yet"); }

@@ -1,0 +1,123 @@
+// The save stack: what local, package, blocks and subroutine calls must put back, newest
+// first. Each entry is a Scalar whose state byte is its kind; a local'd scalar takes two
+// entries (the Scalar, then a copy of its old contents).
+#include "exec/exec.h"
+#include "host/host.h"
+
+static Scalar *push_entry(u8 kind) {
+    Scalar *e = scalar_new(0);
+    if (e->text) {
+        mem_free(e->text);  // the text field carries an address from here on
+        e->text = nullptr;
+        e->size = 0;
+    }
+    e->state = kind;
+    array_push(save_stack, e);
+    return e;
+}
+
+void save_scalar_value(Scalar *s) {
+    array_push(save_stack, s);
+    Scalar *copy = scalar_new(0);
+    scalar_copy(copy, s);
+    array_push(save_stack, copy);
+}
+
+void save_int16(i16 *address) {
+    Scalar *e = push_entry(SAVE_INT16);
+    e->text = reinterpret_cast<char *>(address);
+    e->value.count = *address;
+}
+
+void save_int32(i32 *address) {
+    Scalar *e = push_entry(SAVE_INT32);
+    e->text = reinterpret_cast<char *>(address);
+    e->value.count = *address;
+}
+
+void save_scalar_slot(Scalar **address) {
+    Scalar *e = push_entry(SAVE_SCALAR_SLOT);
+    e->text = reinterpret_cast<char *>(address);
+    e->magic = *address;
+}
+
+void save_pointer_slot(void **address) { save_scalar_slot(reinterpret_cast<Scalar **>(address)); }
+
+void save_hash_slot(Hash **address) {
+    Scalar *e = push_entry(SAVE_HASH_SLOT);
+    e->text = reinterpret_cast<char *>(address);
+    e->value.pointer = *address;
+}
+
+void save_array_slot(Array **address) {
+    Scalar *e = push_entry(SAVE_ARRAY_SLOT);
+    e->text = reinterpret_cast<char *>(address);
+    e->value.pointer = *address;
+}
+
+void schedule_symbol_clear(Symbol *sym) {
+    Scalar *e = push_entry(SAVE_SYMBOL_CLEAR);
+    e->magic = sym;
+}
+
+// Restores one entry of a kind other than a saved scalar value; the entry is released.
+static void restore_entry(Scalar *e) {
+    switch (e->state) {
+    case SAVE_ARRAY: {
+        Symbol *sym = static_cast<Symbol *>(e->value.pointer);
+        array_free(symbol_array(sym));
+        symbol_array(sym) = reinterpret_cast<Array *>(e->text);
+        break;
+    }
+    case SAVE_HASH: {
+        Symbol *sym = static_cast<Symbol *>(e->value.pointer);
+        hash_free(symbol_hash(sym), false);  // the dbm file itself is left alone
+        symbol_hash(sym) = reinterpret_cast<Hash *>(e->text);
+        break;
+    }
+    case SAVE_INT16:
+        *reinterpret_cast<i16 *>(e->text) = (i16)e->value.count;
+        break;
+    case SAVE_INT32:
+        *reinterpret_cast<i32 *>(e->text) = (i32)e->value.count;
+        break;
+    case SAVE_SCALAR_SLOT:
+        *reinterpret_cast<Scalar **>(e->text) = e->magic;
+        e->magic = nullptr;
+        break;
+    case SAVE_HASH_SLOT:
+        *reinterpret_cast<Hash **>(e->text) = static_cast<Hash *>(e->value.pointer);
+        break;
+    case SAVE_ARRAY_SLOT:
+        *reinterpret_cast<Array **>(e->text) = static_cast<Array *>(e->value.pointer);
+        break;
+    case SAVE_SYMBOL_CLEAR:
+        symbol_clear(e->magic);
+        e->magic = nullptr;
+        break;
+    case SAVE_FRAME:
+        frame_restore(e);
+        break;
+    default:
+        fatal_error("panic: restorelist inconsistency");
+    }
+    e->text = nullptr;  // it held an address, not a buffer of its own
+    e->size = 0;
+    e->state = 0;
+    scalar_free(e);
+}
+
+void unwind_save_stack(i32 depth) {
+    if (depth < -1) fatal_error("panic: corrupt saved stack index");
+    while (save_stack->fill > depth) {
+        Scalar *e = array_pop(save_stack);
+        if (e->state == SAVE_SCALAR || e->state == 1) {
+            Scalar *s = array_pop(save_stack);
+            if (!s) fatal_error("panic: restorelist inconsistency");
+            scalar_take(s, e);  // consumes the copy
+            if (s->magic) magic_set(s->magic, s);
+            continue;
+        }
+        restore_entry(e);
+    }
+}

@@ -1,0 +1,59 @@
+// Host queries and process end: error texts, unique temporary files, terminal checks, the
+// clock, the environment vector, and the two ways out (exit after flushing, abort).
+// Queries made on the interpreter's own behalf leave errno unchanged, so `$!` only ever
+// reflects operations the script asked for.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+extern char **environ;
+
+char **host_environment = environ;
+
+static void flush_at_exit() { stream_flush(nullptr); }
+
+// main may already have set host_environment from its own argument; it is kept then.
+// Output is flushed however the process ends through exit, also by a return from main.
+void platform_init() {
+    static bool done;
+    if (done) return;
+    done = true;
+    if (!host_environment) host_environment = environ;
+    atexit(flush_at_exit);
+}
+
+const char *host_error_text(int err) {
+    static char unknown[32];
+    int saved = errno;
+    const char *text = strerror(err);
+    errno = saved;
+    if (text && strncmp(text, "Unknown error", 13) != 0) return text;
+    snprintf(unknown, sizeof unknown, "Error %d", err);
+    return unknown;
+}
+
+int host_make_temp(char *templ) { return mkstemp(templ); }
+
+bool host_is_terminal(int fd) {
+    int saved = errno;
+    bool yes = isatty(fd) != 0;
+    errno = saved;
+    return yes;
+}
+
+i32 host_time() { return (i32)time(nullptr); }
+
+void host_exit(int status) {
+    stream_flush(nullptr);
+    exit(status);
+}
+
+void host_abort() {
+    stream_flush(nullptr);
+    stream_puts("Abnormal program termination\n", host_stderr);
+    _exit(3);
+}

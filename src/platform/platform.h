@@ -1,0 +1,75 @@
+// The host layer: buffered streams over POSIX descriptors, error texts, unique temporary
+// names, the environment vector, terminal and clock queries. Everything above this layer
+// speaks to the host only through these operations.
+// A stream holds one buffer used either for reading or for writing; switching direction
+// flushes or discards it first, so reads and writes on one update stream stay in order.
+#pragma once
+
+#include "wick.h"
+
+constexpr u32 STREAM_BUFFER_SIZE = 65536;
+
+struct HostStream {
+    int fd;
+    int mode;           // STREAM_READ | STREAM_WRITE | STREAM_APPEND
+    char *buffer;
+    u32 position;       // next byte to read (read direction)
+    u32 count;          // bytes in the buffer (read) or waiting to be written (write)
+    bool writing;       // the buffer holds output not yet written
+    bool at_eof;
+    bool error;
+    bool unbuffered;    // write through at once (standard error)
+    bool is_pipe;       // a process stream: the pipe close waits for the process
+    int pid;            // process behind a pipe stream, or 0
+};
+
+enum : int { STREAM_READ = 1, STREAM_WRITE = 2, STREAM_APPEND = 4 };
+
+extern HostStream *host_stdin;
+extern HostStream *host_stdout;
+extern HostStream *host_stderr;
+
+void platform_init();
+// Opens a file with a C-library style mode ("r", "w", "a", "r+", "w+", "a+"; a "b" is
+// ignored). Returns null and leaves errno set on failure.
+HostStream *stream_open(const char *path, const char *mode);
+HostStream *stream_fdopen(int fd, const char *mode);
+int stream_close(HostStream *s);        // 0, or -1 after a read or write error, a failed
+                                        // flush or a failed close
+int stream_flush(HostStream *s);        // 0 or -1; null flushes every open stream
+int stream_getc_slow(HostStream *s);
+inline int stream_getc(HostStream *s) {
+    if (!s->writing && s->position < s->count) return (u8)s->buffer[s->position++];
+    return stream_getc_slow(s);
+}
+// A pushed-back byte goes back into the read buffer (one byte always fits), so code that
+// reads the buffer directly sees it too. Returns c, or -1 when there is no room.
+int stream_ungetc(int c, HostStream *s);
+// Makes bytes available in the read buffer, at buffer + position up to count; returns how
+// many (0 at end of input or error). End of input is sticky: reads give nothing more until
+// stream_clear_error or a seek.
+u32 stream_fill(HostStream *s);
+size_t stream_read(void *to, size_t n, HostStream *s);
+size_t stream_write(const void *from, size_t n, HostStream *s);
+int stream_puts(const char *text, HostStream *s);
+int stream_eof(HostStream *s);          // end reached and nothing pushed back
+int stream_error(HostStream *s);
+void stream_clear_error(HostStream *s);
+int stream_fileno(HostStream *s);
+i64 stream_tell(HostStream *s);
+int stream_seek(HostStream *s, i64 offset, int whence);
+bool stream_is_terminal(HostStream *s);
+
+// Host error texts; "Error 0" style texts for unknown numbers.
+const char *host_error_text(int err);
+// Creates a unique file from a template ending in "XXXXXX" (a bare name is made in the
+// current directory);
+// fills the template in place and returns an open descriptor, or -1.
+int host_make_temp(char *templ);
+bool host_is_terminal(int fd);
+// The environment vector handed to main, and the current one (a private copy once it
+// has been changed).
+extern char **host_environment;
+i32 host_time();
+[[noreturn]] void host_exit(int status);  // flushes every stream, then ends the process
+[[noreturn]] void host_abort();           // "Abnormal program termination", status 3

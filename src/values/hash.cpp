@@ -1,0 +1,311 @@
+// The Hash: chained buckets keyed by counted byte strings, optionally a cache in front of
+// a dbm file. Invariants: the bucket count is a power of two (max is the mask) and at most
+// HASH_MAX_BUCKETS; chains are newest-first; fill is exactly the number of non-empty
+// buckets; a split never recomputes a hash code. Iteration order is visible to scripts, so
+// the hash functions, head insertion and the split order must stay as they are.
+#include "values/values.h"
+
+// Coefficient i of an ordinary Hash is entry i mod 16 (the list repeats over 128 bytes).
+static const i8 coefficients[16] = {61, 59, 53, 47, 43, 41, 37, 31, 29, 23, 17, 13, 11, 7, 3, 1};
+
+u16 hash_code(Hash *h, const char *key, u32 len) {
+    const i8 *k = reinterpret_cast<const i8 *>(key);  // key bytes count as signed
+    if (h->coefficients == 0) {
+        // Symbol tables: first, second and last byte, so the bucket (code & 127) is the
+        // first byte of the name, which reset relies on.
+        int first = len > 0 ? k[0] : 0;
+        int second = len > 1 ? k[1] : 0;
+        int last = len > 0 ? k[len - 1] : 0;
+        return u16(first + 128 * second + 128 * last);
+    }
+    u16 code = 0;
+    for (u32 i = 0; i < len && i < h->coefficients; i++)
+        code = u16((code + k[i] * coefficients[i % 16]) * 5);
+    return code;
+}
+
+Hash *hash_new(int c) {
+    Hash *h = static_cast<Hash *>(mem_calloc(1, sizeof(Hash)));
+    h->coefficients = u8(c);
+    if (c != 0) {
+        h->max = 7;
+        h->split_threshold = 5;
+    } else {
+        h->max = 127;
+        h->split_threshold = 128;  // fill never exceeds 128: symbol tables never split
+    }
+    hash_iter_init(h);
+    return h;
+}
+
+static void ensure_buckets(Hash *h) {
+    if (!h->buckets)
+        h->buckets = static_cast<HashEntry **>(mem_calloc(size_t(h->max) + 1, sizeof(HashEntry *)));
+}
+
+static inline bool entry_matches(const HashEntry *e, const char *key, u32 len, u16 code) {
+    return e->hash == code && e->key_length == len && memcmp(e->key, key, len) == 0;
+}
+
+static void free_entry(HashEntry *e) {
+    mem_free(e->key);
+    mem_free(e);
+}
+
+// An entry is leaving its chain (prev is the entry before it, or null at the head). If the
+// iterator stands on it, step the iterator back to the entry before, or to the end of the
+// previous bucket, so that the next step continues with its successor and never reads it.
+static void iterator_leaves(Hash *h, HashEntry *e, HashEntry *prev, i32 bucket) {
+    if (h->dbm || h->iter_entry != e) return;
+    if (prev) {
+        h->iter_entry = prev;
+    } else {
+        h->iter_entry = nullptr;
+        h->iter_bucket = bucket - 1;  // -1 for bucket 0: the next step starts there again
+    }
+}
+
+Scalar *hash_fetch(Hash *h, const char *key, u32 len, bool create) {
+    if (!h) return &scalar_undef;
+    if (!h->buckets) {
+        if (!create) return &scalar_undef;
+        ensure_buckets(h);
+    }
+    u16 code = hash_code(h, key, len);
+    for (HashEntry *e = h->buckets[code & h->max]; e; e = e->next)
+        if (entry_matches(e, key, len, code)) return e->value;
+    if (h->dbm) {
+        DbmDatum found = dbm_fetch(h->dbm, DbmDatum{key, len});
+        if (found.bytes) {
+            Scalar *v = scalar_new(0);
+            scalar_set_text(v, found.bytes, found.length);
+            hash_store(h, key, len, v, code);
+            return v;
+        }
+    }
+    if (!create) return &scalar_undef;
+    Scalar *v = scalar_new(0);
+    hash_store(h, key, len, v, code);
+    return v;
+}
+
+int hash_store(Hash *h, const char *key, u32 len, Scalar *value, u16 code) {
+    if (!h) return 0;
+    if (code == 0) code = hash_code(h, key, len);
+    ensure_buckets(h);
+    HashEntry **head = &h->buckets[code & h->max];
+    for (HashEntry *e = *head; e; e = e->next) {
+        if (!entry_matches(e, key, len, code)) continue;
+        if (e->value != value) scalar_free(e->value);
+        e->value = value;
+        return 1;
+    }
+
+    HashEntry *e = static_cast<HashEntry *>(mem_alloc(sizeof(HashEntry)));
+    e->next = *head;
+    e->key = copy_string_n(key, len);
+    e->value = value;
+    e->hash = code;
+    e->key_length = u16(len);
+    *head = e;
+
+    if (!e->next) {
+        h->fill++;
+        if (h->dbm && h->max >= 63) return 0;  // a dbm cache stays at 64 buckets
+        if (h->fill > h->split_threshold) hash_split(h);
+    } else if (h->dbm) {
+        // A dbm cache keeps one entry per bucket. A caller may still hold the values of
+        // the dropped entries, so they become temporaries instead of being freed here.
+        HashEntry *old = e->next;
+        e->next = nullptr;
+        while (old) {
+            HashEntry *next = old->next;
+            scalar_mark_temp(old->value);
+            free_entry(old);
+            old = next;
+        }
+    }
+    return 0;
+}
+
+void hash_split(Hash *h) {
+    if (!h || !h->buckets) return;
+    i32 oldsize = h->max + 1;
+    HashEntry **v = nullptr;
+    if (oldsize < HASH_MAX_BUCKETS)
+        v = static_cast<HashEntry **>(
+            mem_realloc_or_null(h->buckets, 2 * size_t(oldsize) * sizeof(HashEntry *)));
+    if (!v) {
+        h->split_threshold = h->max + 1;  // stay at this size: fill can never exceed it
+        return;
+    }
+    h->buckets = v;
+    memset(v + oldsize, 0, size_t(oldsize) * sizeof(HashEntry *));
+    h->max = 2 * oldsize - 1;
+    h->split_threshold = h->max * 80 / 100;
+
+    // Entries that stay keep their order; movers are pushed at the head of bucket
+    // i + oldsize, so they end up reversed.
+    for (i32 i = 0; i < oldsize; i++) {
+        HashEntry **link = &v[i];
+        bool had_entries = *link != nullptr;
+        while (*link) {
+            HashEntry *e = *link;
+            if ((e->hash & h->max) == i) {
+                link = &e->next;
+                continue;
+            }
+            *link = e->next;
+            HashEntry **up = &v[i + oldsize];
+            if (!*up) h->fill++;
+            e->next = *up;
+            *up = e;
+        }
+        if (had_entries && !v[i]) h->fill--;
+    }
+}
+
+Scalar *hash_delete(Hash *h, const char *key, u32 len) {
+    if (!h || !h->buckets) return nullptr;
+    u16 code = hash_code(h, key, len);
+    i32 bucket = code & h->max;
+    Scalar *result = nullptr;
+    HashEntry *prev = nullptr;
+    for (HashEntry **link = &h->buckets[bucket]; *link; prev = *link, link = &(*link)->next) {
+        HashEntry *e = *link;
+        if (!entry_matches(e, key, len, code)) continue;
+        *link = e->next;
+        if (!h->buckets[bucket]) h->fill--;
+        iterator_leaves(h, e, prev, bucket);
+        result = scalar_temp_copy(e->value);
+        scalar_free(e->value);
+        free_entry(e);
+        break;
+    }
+    if (h->dbm) dbm_delete(h->dbm, DbmDatum{key, len});
+    return result;
+}
+
+// Ends any iteration: a dbm iteration owns its pseudo-entry, which goes with it.
+static void iterator_reset(Hash *h) {
+    if (h->dbm && h->iter_entry) {
+        scalar_free(h->iter_entry->value);
+        mem_free(h->iter_entry->key);
+        mem_free(h->iter_entry);
+    }
+    h->iter_bucket = -1;
+    h->iter_entry = nullptr;
+}
+
+// Deletes every key of the file. Deleting under the key walk can make it skip keys, so
+// walks repeat until the file is empty (or a whole walk deletes nothing, as on a
+// read-only file). Each key is copied because the next file operation may reuse its bytes.
+static void empty_dbm_file(DbmFile *f) {
+    for (;;) {
+        DbmDatum k = dbm_first_key(f);
+        if (!k.bytes) return;
+        bool deleted = false;
+        char *key = copy_string_n(k.bytes, k.length);
+        u32 len = k.length;
+        while (key) {
+            DbmDatum n = dbm_next_key(f);
+            char *next = n.bytes ? copy_string_n(n.bytes, n.length) : nullptr;
+            if (dbm_delete(f, DbmDatum{key, len}) == 0) deleted = true;
+            mem_free(key);
+            key = next;
+            len = n.length;
+        }
+        if (!deleted) return;
+    }
+}
+
+static void free_entries(Hash *h, bool clear_dbm) {
+    iterator_reset(h);
+    if (h->dbm && clear_dbm) empty_dbm_file(h->dbm);
+    for (i32 i = 0; i <= h->max; i++) {
+        HashEntry *e = h->buckets[i];
+        while (e) {
+            HashEntry *next = e->next;
+            scalar_free(e->value);
+            free_entry(e);
+            e = next;
+        }
+        h->buckets[i] = nullptr;
+    }
+}
+
+void hash_clear(Hash *h, bool clear_dbm) {
+    if (!h) return;
+    if (h->buckets) free_entries(h, clear_dbm);
+    iterator_reset(h);
+    h->fill = 0;
+}
+
+void hash_free(Hash *h, bool clear_dbm) {
+    if (!h) return;
+    if (h->buckets) free_entries(h, clear_dbm);
+    iterator_reset(h);
+    mem_free(h->buckets);
+    mem_free(h);
+}
+
+i32 hash_iter_init(Hash *h) {
+    if (!h) return 0;
+    iterator_reset(h);
+    return h->fill;
+}
+
+// A dbm iteration runs over the file's keys through one pseudo-entry. Its key is copied,
+// so that fetching the value (which may load another page) cannot invalidate it.
+static HashEntry *dbm_iter_next(Hash *h) {
+    DbmDatum k;
+    if (!h->iter_entry) {
+        h->iter_entry = static_cast<HashEntry *>(mem_calloc(1, sizeof(HashEntry)));
+        k = dbm_first_key(h->dbm);
+    } else {
+        k = dbm_next_key(h->dbm);
+    }
+    HashEntry *e = h->iter_entry;
+    mem_free(e->key);
+    e->key = nullptr;
+    if (!k.bytes) {
+        iterator_reset(h);
+        return nullptr;
+    }
+    e->key = copy_string_n(k.bytes, k.length);
+    e->key_length = u16(k.length);
+    return e;
+}
+
+HashEntry *hash_iter_next(Hash *h) {
+    if (!h) return nullptr;
+    if (h->dbm) return dbm_iter_next(h);
+    ensure_buckets(h);
+    HashEntry *e = h->iter_entry;
+    do {
+        if (e) e = e->next;
+        if (!e) {
+            if (++h->iter_bucket > h->max) {
+                h->iter_bucket = -1;  // the next call starts over: each cycles
+                h->iter_entry = nullptr;
+                return nullptr;
+            }
+            e = h->buckets[h->iter_bucket];
+        }
+    } while (!e);
+    h->iter_entry = e;
+    return e;
+}
+
+char *hash_iter_key(HashEntry *e, u32 *len) {
+    *len = e->key_length;
+    return e->key;
+}
+
+Scalar *hash_iter_value(Hash *h, HashEntry *e) {
+    if (!h->dbm) return e->value;
+    DbmDatum v = dbm_fetch(h->dbm, DbmDatum{e->key, e->key_length});
+    if (!e->value) e->value = scalar_new(0);
+    scalar_set_text(e->value, v.bytes, v.bytes ? v.length : 0);
+    return e->value;
+}

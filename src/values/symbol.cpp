@@ -1,0 +1,300 @@
+// Symbols and packages: name lookup with package qualification, the package tables, file
+// and generated Symbols, the single-use name check and reset of variables.
+// A Symbol is a Scalar whose text is a SymbolBody ("StB" header, length SYMBOL_BODY_SIZE,
+// flags 1); its magic record (kind '*') holds its name and, after the name's NUL, the table
+// it lives in, so the name and package survive whatever is assigned over the body.
+#include <cstdio>
+#include <unistd.h>
+
+#include "builtins/builtins.h"
+#include "driver/driver.h"
+#include "exec/exec.h"
+#include "front/front.h"
+#include "host/host.h"
+#include "values/values.h"
+
+SymbolTable *main_package;
+SymbolTable *current_package;
+Scalar *current_package_name;
+bool compiling;
+
+// A once-only pattern that has matched since the last reset (the pattern flag bit).
+constexpr u16 PATTERN_SPENT = 0x0001;
+
+// The statement whose line a new Symbol records: the one running, or the compile position.
+static Command *current_statement() {
+    return current_command ? current_command : &compile_position;
+}
+
+static bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Names that always live in the main package, whatever the current package.
+static bool forced_into_main(const char *name) {
+    static const char *const forced[] = {"ARGV", "ARGVOUT", "ENV",    "INC",
+                                         "SIG",  "STDIN",   "STDOUT", "STDERR"};
+    for (const char *f : forced)
+        if (strcmp(name, f) == 0) return true;
+    return false;
+}
+
+// The table recorded in a '*' record (or its 'X' copy) after the name.
+static SymbolTable *record_table(Scalar *record) {
+    SymbolTable *table = nullptr;
+    if (record && (record->magic_kind == '*' || record->magic_kind == 'X') && record->text &&
+        record->size >= record->length + 1 + sizeof table)
+        memcpy(&table, record->text + record->length + 1, sizeof table);
+    return table;
+}
+
+static void attach_symbol_record(Symbol *sym, const char *name, u32 len, SymbolTable *table) {
+    if (sym->magic) return;
+    scalar_attach_magic(sym, sym, '*', name, len);
+    Scalar *record = sym->magic;
+    scalar_grow(record, len + 1 + sizeof table);
+    record->text[len] = '\0';
+    memcpy(record->text + len + 1, &table, sizeof table);
+}
+
+// Makes sym a Symbol with empty slots. A Symbol that already has its record keeps its
+// name and the table recorded there (table may then be null).
+void symbol_make_body(Symbol *sym, const char *name, u32 len, SymbolTable *table) {
+    if (!table) table = record_table(sym->magic);
+    if (sym->text) {
+        scalar_undo_cut(sym);
+        mem_free(sym->text);
+    }
+    // One byte more than the body keeps the NUL every valid text has after it, so copying
+    // a Symbol never has to reallocate the body.
+    SymbolBody *body = static_cast<SymbolBody *>(mem_calloc(1, SYMBOL_BODY_SIZE + 1));
+    memcpy(body->header, "StB", 4);
+    body->value = scalar_new(0);
+    body->effective = sym;
+    body->package = table;
+    body->line = current_statement()->line;
+    sym->text = reinterpret_cast<char *>(body);
+    sym->size = SYMBOL_BODY_SIZE + 1;
+    sym->length = SYMBOL_BODY_SIZE;
+    sym->flags = SCALAR_TEXT_VALID;
+    sym->number_valid = 0;
+    sym->state = STATE_NORMAL;
+    attach_symbol_record(sym, name, len, table);
+    // $1, $2, ... read the groups of the last successful match.
+    if (len && name[0] >= '1' && name[0] <= '9') {
+        body->symbol_flags |= SYMBOL_VALUE_MAGIC;
+        scalar_attach_magic(body->value, sym, 0, nullptr, 0);
+    }
+}
+
+// The table of package pkg (len bytes, the part before the last quote): the hash slot of
+// the Symbol "_pkg" in main, or, for a nested a'b, of the Symbol "_b" in package a.
+static SymbolTable *package_table(const char *pkg, u32 len) {
+    char *name = static_cast<char *>(mem_alloc(len + 2));
+    const char *earlier = nullptr;
+    for (const char *p = pkg; p < pkg + len; p++)
+        if (*p == '\'') earlier = p;
+    if (earlier) {
+        u32 head = u32(earlier - pkg) + 1;
+        memcpy(name, pkg, head);
+        name[head] = '_';
+        memcpy(name + head + 1, earlier + 1, len - head);
+    } else {
+        name[0] = '_';
+        memcpy(name + 1, pkg, len);
+    }
+    name[len + 1] = '\0';
+    Symbol *holder = symbol_lookup(name, SYMBOL_CREATE);
+    mem_free(name);
+    if (!symbol_hash(holder)) symbol_hash(holder) = hash_new(0);
+    SymbolTable *table = symbol_hash(holder);
+    if (!table->package_name) table->package_name = copy_string_n(pkg, len);
+    return table;
+}
+
+Symbol *symbol_lookup(const char *name, int mode) {
+    const char *last_quote = nullptr;
+    const char *end = name;
+    for (; *end; end++)
+        if (*end == '\'' && end[1]) last_quote = end;
+
+    SymbolTable *table;
+    if (last_quote == name) {
+        // 'x names main's x.
+        table = main_package;
+        name++;
+        last_quote = nullptr;
+    } else if (!is_letter(u8(*name)) || forced_into_main(name)) {
+        table = main_package;
+    } else if (!compiling && current_command && current_command->package) {
+        table = current_command->package;
+    } else {
+        table = current_package;
+    }
+    if (last_quote) {
+        table = package_table(name, u32(last_quote - name));
+        name = last_quote + 1;
+    }
+
+    u32 len = u32(end - name);
+    Scalar *s = hash_fetch(table, name, len, (mode & SYMBOL_CREATE) != 0);
+    if (s == &scalar_undef) return nullptr;
+    if (is_symbol(s)) {
+        s->flags |= SCALAR_MULTI;
+        return s;
+    }
+    symbol_make_body(s, name, len, table);
+    if (mode & SYMBOL_MULTI) s->flags |= SCALAR_MULTI;
+    return s;
+}
+
+Symbol *symbol_add_array(Symbol *sym) {
+    if (!symbol_array(sym)) symbol_array(sym) = array_new(sym);
+    return sym;
+}
+
+Symbol *symbol_add_hash(Symbol *sym) {
+    if (!symbol_hash(sym)) symbol_hash(sym) = hash_new(128);
+    return sym;
+}
+
+// The Symbol "_<name" in main. It is fetched from the table directly rather than through
+// symbol_lookup, so that a quote inside a file name never reads as a package qualifier.
+Symbol *symbol_for_file(const char *name) {
+    u32 n = u32(strlen(name));
+    char *key = static_cast<char *>(mem_alloc(n + 3));
+    key[0] = '_';
+    key[1] = '<';
+    memcpy(key + 2, name, n + 1);
+    Symbol *sym = hash_fetch(main_package, key, n + 2, true);
+    if (!is_symbol(sym)) symbol_make_body(sym, key, n + 2, main_package);
+    sym->flags |= SCALAR_MULTI;
+    mem_free(key);
+    scalar_set_text(symbol_value(sym), name, n);
+    if (debugger_enabled) {
+        symbol_add_array(sym);
+        symbol_add_hash(sym);
+    }
+    return sym;
+}
+
+Symbol *symbol_generate() {
+    static int counter;
+    char name[32];
+    snprintf(name, sizeof name, "_GEN_%d", counter++);
+    return symbol_lookup(name, SYMBOL_CREATE);
+}
+
+void symbol_full_name(Scalar *dest, Symbol *sym) {
+    SymbolTable *table = record_table(sym->magic);
+    if (!table && is_symbol(sym)) table = symbol_body(sym)->package;
+    const char *package = table && table->package_name ? table->package_name : "";
+    scalar_set_string(dest, package);
+    scalar_append_text(dest, "'", 1);
+    scalar_append_text(dest, symbol_name(sym), symbol_name_length(sym));
+}
+
+void symbol_effective_full_name(Scalar *dest, Symbol *sym) {
+    Symbol *effective = is_symbol(sym) ? symbol_body(sym)->effective : nullptr;
+    symbol_full_name(dest, effective ? effective : sym);
+}
+
+// Releases the array, hash, scalar and file handle of the Symbol and leaves it a fresh
+// empty body, so that compiled code that still names it finds valid (empty) slots.
+// The Subroutine record is only dropped from the body: its release belongs to the
+// subroutine layer, which owns the record's layout.
+void symbol_clear(Symbol *sym) {
+    if (!is_symbol(sym)) return;
+    SymbolBody *body = symbol_body(sym);
+    array_free(body->array);
+    // A package table is never freed: compiled code holds pointers to its Symbols.
+    if (body->hash && body->hash->coefficients != 0) hash_free(body->hash, false);
+    scalar_free(body->value);
+    if (FileHandle *fh = body->file_handle) {
+        if (fh->input) io_close(sym, false);
+        mem_free(fh->top_format_name);
+        mem_free(fh->format_name);
+        mem_free(fh);
+    }
+    symbol_make_body(sym, symbol_name(sym), symbol_name_length(sym), nullptr);
+}
+
+// The standard handle names never count as typos.
+static bool standard_handle_name(const char *name) {
+    static const char *const names[] = {"STDIN", "STDOUT", "STDERR", "stdin", "stdout", "stderr"};
+    for (const char *n : names)
+        if (strcmp(name, n) == 0) return true;
+    return false;
+}
+
+void symbol_check_typos(int lo, int hi) {
+    if (!main_package || !main_package->buckets) return;
+    Command *statement = current_statement();
+    u16 saved_line = statement->line;
+    Command *saved_command = current_command;
+    current_command = statement;
+    for (int c = lo; c <= hi; c++) {
+        if (c < 0 || c > main_package->max) continue;
+        for (HashEntry *e = main_package->buckets[c]; e; e = e->next) {
+            Symbol *sym = e->value;
+            if (!is_symbol(sym) || (sym->flags & SCALAR_MULTI)) continue;
+            if (standard_handle_name(symbol_name(sym))) continue;
+            statement->line = symbol_body(sym)->line;
+            warn_message("Possible typo: \"%s\"", symbol_name(sym));
+        }
+    }
+    statement->line = saved_line;
+    current_command = saved_command;
+}
+
+// Empties the process environment (the vector becomes a private copy first, so the
+// vector handed to the program is never written).
+static void empty_environment() {
+    set_environment("NoNeSuCh", nullptr);
+    if (environ) environ[0] = nullptr;
+}
+
+// Empties the scalar, array and hash of every Symbol of the table whose name starts with
+// the byte c.
+static void reset_names_starting(SymbolTable *table, int c) {
+    if (!table->buckets) return;
+    for (HashEntry *e = table->buckets[c & table->max]; e; e = e->next) {
+        Symbol *sym = e->value;
+        if (!is_symbol(sym) || e->key_length == 0 || u8(e->key[0]) != c) continue;
+        if (Scalar *v = symbol_value(sym)) {
+            v->length = 0;
+            v->number_valid = 0;
+            if (v->text) v->text[0] = '\0';
+        }
+        array_clear(symbol_array(sym));
+        Hash *h = symbol_hash(sym);
+        // Package tables stay: emptying one would free Symbols that compiled code uses.
+        if (h && h->coefficients != 0) {
+            hash_clear(h, false);
+            if (env_symbol && h == symbol_hash(env_symbol)) empty_environment();
+        }
+    }
+}
+
+void reset_variables(const char *list, SymbolTable *table) {
+    if (!table) return;
+    if (!list || !*list) {
+        for (SearchPattern *p = table->patterns; p; p = p->next) p->flags &= ~PATTERN_SPENT;
+        return;
+    }
+    const u8 *s = reinterpret_cast<const u8 *>(list);
+    while (*s) {
+        int lo = *s, hi = *s;
+        if (s[1] == '-' && s[2]) {
+            hi = s[2];
+            s += 3;
+        } else {
+            s++;
+        }
+        for (int c = lo; c <= hi; c++) reset_names_starting(table, c);
+    }
+}
+
+FileHandle *filehandle_new() {
+    FileHandle *fh = static_cast<FileHandle *>(mem_calloc(1, sizeof(FileHandle)));
+    fh->page_length = 60;
+    return fh;
+}

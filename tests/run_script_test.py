@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Runs one case of a script test file: run_script_test.py WICK FILE CASE.
+
+A .t file holds cases. Each case starts with "=== name" and has sections, each
+starting with a line "--- section [modifiers]":
+
+  script      the script text, written to the file "script.wk" in the case's
+              directory; when there is no "args" section the command line is
+              the script's name
+  args        the command line after the program name, split like a shell
+              would (quotes, no expansion); {script} stands for "script.wk"
+  stdin       text given on standard input (default: empty, not a terminal)
+  file NAME   a fixture file created in the case's directory before the run
+  env         NAME=VALUE lines added to the environment (NAME= removes NAME)
+  stdout      expected standard output
+  stderr      expected standard error (default: must be empty)
+  status      expected exit status (default 0)
+  after NAME  expected content of a file after the run ("missing": must not exist)
+  tty         run with standard input on a pseudo-terminal
+
+Modifiers: "re" makes stdout/stderr a regular expression matched against the
+whole output (re.fullmatch, DOTALL); "nonl" drops the newline after the last
+line of a section, for outputs that do not end with one.
+Lines starting with "#" before the first section are comments. Blank lines at
+the end of a case's last section separate cases and are not part of it (end a
+case with another section, such as "status", when output ends in blank lines). Each case runs
+in a fresh empty directory, which is its current directory.
+"""
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+
+def parse(path):
+    cases = {}
+    current = None
+    section = None
+    with open(path, encoding="latin-1", newline="") as f:
+        for line in f:
+            if line.startswith("=== "):
+                drop_trailing_blank_lines(section)
+                current = {"name": line[4:].strip(), "sections": []}
+                cases[current["name"]] = current
+                section = None
+                continue
+            if current is None:
+                continue
+            if line.startswith("--- "):
+                words = line[4:].split()
+                section = {"kind": words[0], "words": words[1:], "lines": []}
+                current["sections"].append(section)
+                continue
+            if section is None:
+                if line.startswith("#") or not line.strip():
+                    continue
+                raise SystemExit(f"{path}: text outside a section: {line!r}")
+            section["lines"].append(line)
+    drop_trailing_blank_lines(section)
+    return cases
+
+
+def drop_trailing_blank_lines(section):
+    # Blank lines at the end of a case separate it from the next one.
+    while section and section["lines"] and section["lines"][-1] in ("\n", "\r\n"):
+        section["lines"].pop()
+
+
+def text_of(section):
+    text = "".join(section["lines"])
+    if "nonl" in section["words"] and text.endswith("\n"):
+        text = text[:-1]
+    return text
+
+
+def check_output(label, expected, actual):
+    if expected is None:
+        if actual != "":
+            return f"{label}: expected nothing, got:\n{actual}"
+        return None
+    section, text = expected
+    if "re" in section["words"]:
+        if re.fullmatch(text.rstrip("\n") if "nonl" in section["words"] else text,
+                        actual, re.S) is None:
+            return f"{label}: does not match /{text}/; got:\n{actual}"
+    elif text != actual:
+        return f"{label}: expected:\n{text}\n--- got:\n{actual}"
+    return None
+
+
+def run(wick, path, name):
+    cases = parse(path)
+    if name not in cases:
+        raise SystemExit(f"{path}: no case {name!r}")
+    case = cases[name]
+    expected = {"stdout": None, "stderr": None}
+    status = 0
+    stdin = ""
+    args = None
+    env = dict(os.environ)
+    after = []
+    tty = False
+    with tempfile.TemporaryDirectory(prefix="wicktest") as work:
+        for s in case["sections"]:
+            kind = s["kind"]
+            if kind == "script":
+                with open(os.path.join(work, "script.wk"), "w", encoding="latin-1",
+                          newline="") as f:
+                    f.write(text_of(s))
+            elif kind == "file":
+                target = os.path.join(work, s["words"][0])
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                with open(target, "w", encoding="latin-1", newline="") as f:
+                    f.write(text_of(s))
+            elif kind == "args":
+                args = shlex.split(text_of(s).replace("{script}", "script.wk"))
+            elif kind == "stdin":
+                stdin = text_of(s)
+            elif kind == "env":
+                for line in text_of(s).splitlines():
+                    key, _, value = line.partition("=")
+                    if value == "" and line.endswith("="):
+                        env.pop(key, None)
+                    else:
+                        env[key] = value
+            elif kind in ("stdout", "stderr"):
+                expected[kind] = (s, text_of(s))
+            elif kind == "status":
+                status = int(text_of(s).strip())
+            elif kind == "after":
+                after.append((s["words"][0], text_of(s), s))
+            elif kind == "tty":
+                tty = True
+            else:
+                raise SystemExit(f"{path}: unknown section {kind!r}")
+        if args is None:
+            args = ["script.wk"]
+        cmd = [wick] + args
+        if tty:
+            out, err, code = run_on_tty(cmd, work, env)
+        else:
+            proc = subprocess.run(cmd, cwd=work, env=env, input=stdin.encode("latin-1"),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  timeout=50)
+            out = proc.stdout.decode("latin-1")
+            err = proc.stderr.decode("latin-1")
+            code = proc.returncode
+        problems = []
+        if code != status:
+            problems.append(f"status: expected {status}, got {code}")
+        for label, actual in (("stdout", out), ("stderr", err)):
+            p = check_output(label, expected[label], actual)
+            if p:
+                problems.append(p)
+        for fname, text, s in after:
+            target = os.path.join(work, fname)
+            if text.strip() == "missing":
+                if os.path.exists(target):
+                    problems.append(f"file {fname}: should not exist")
+                continue
+            if not os.path.exists(target):
+                problems.append(f"file {fname}: missing")
+                continue
+            with open(target, encoding="latin-1", newline="") as f:
+                p = check_output(f"file {fname}", (s, text), f.read())
+            if p:
+                problems.append(p)
+        leftovers = [f for f in os.listdir(work) if re.fullmatch(r"wk\w{6}", f)]
+        if leftovers:
+            problems.append(f"temporary scripts left behind: {leftovers}")
+    if problems:
+        print(f"{path} :: {name}\ncommand: {shlex.join(args)}")
+        print("\n".join(problems))
+        return 1
+    return 0
+
+
+def run_on_tty(cmd, work, env):
+    import pty
+    pid, master = pty.fork()
+    if pid == 0:
+        os.chdir(work)
+        # Keep standard output and error apart from the terminal so they can be checked.
+        out = os.open("stdout.txt", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        err = os.open("stderr.txt", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        os.dup2(out, 1)
+        os.dup2(err, 2)
+        os.execve(cmd[0], cmd, env)
+    while True:
+        try:
+            if not os.read(master, 1024):
+                break
+        except OSError:
+            break
+    _, st = os.waitpid(pid, 0)
+    with open(os.path.join(work, "stdout.txt"), encoding="latin-1", newline="") as f:
+        out = f.read()
+    with open(os.path.join(work, "stderr.txt"), encoding="latin-1", newline="") as f:
+        err = f.read()
+    os.remove(os.path.join(work, "stdout.txt"))
+    os.remove(os.path.join(work, "stderr.txt"))
+    return out, err, os.waitstatus_to_exitcode(st)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        raise SystemExit(__doc__)
+    sys.exit(run(*sys.argv[1:]))
