@@ -21,3 +21,33 @@ extern bool match_variables_used;           // $&, $` or $' appears in the scrip
 // The store action of a vec lvalue: target_record is the string the bit field lies in (the
 // magic record of the stored Scalar), stored the value assigned.
 void vec_store(Scalar *target_record, Scalar *stored);
+
+// SearchPattern flags.
+enum : u16 {
+    PAT_SPENT = 0x0001,                 // a ?...? pattern matched since the last reset
+    PAT_ONCE_ONLY = 0x0002,
+    PAT_FLOATING_CONSTANT = 0x0004,     // search the check string anywhere first
+    PAT_CONSTANT_IS_ALL = 0x0008,       // finding the check string is the match
+    PAT_SKIP_SPACE = 0x0010,            // split on white space
+    PAT_IGNORE_CASE = 0x0020,
+    PAT_CONSTANT_REPLACEMENT = 0x0040,
+    PAT_COMPILE_ONCE = 0x0080,
+    PAT_GLOBAL = 0x0100,
+};
+
+// One piece of a format: literal text followed by at most one field.
+struct FormatLine {
+    FormatLine *next;
+    OpNode *value_expr;   // the field's value, once the values line is compiled
+    Scalar *values_text;  // first field piece of a line, until compiled
+    u16 line;
+    char *literal;
+    u16 literal_length;
+    u16 width;
+    u16 decimals;
+    u8 kind;   // 0 none, 1 left, 2 right, 3 centred, 4 multi-line, 5 numeric
+    u8 flags;  // FORM_*
+};
+
+enum : u8 { FORM_CHOP = 1, FORM_SUPPRESS_BLANK = 2, FORM_ELLIPSIS = 4, FORM_REPEAT = 8,
+            FORM_DECIMAL_POINT = 16 };

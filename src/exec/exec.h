@@ -7,6 +7,31 @@
 
 #include "values/values.h"
 
+// A subroutine: a script body, or a function supplied by the program itself.
+struct Subroutine {
+    Command *body;  // a body containing return is wrapped in a block labelled "_SUB_"
+    int (*user_function)(int index, int context, i32 base);  // program-supplied, or null
+    u16 user_index;
+    Symbol *file;   // the _<file Symbol of the defining source
+    i32 depth;      // active calls
+    Array *save_list;  // Scalars preserved on a recursive entry
+};
+
+// One active call; it lives in the text buffer of a save-stack entry of kind 9.
+struct CallFrame {
+    Subroutine *sub;
+    Symbol *symbol;
+    CallFrame *previous;
+    Command *caller;
+    Array *saved_args;
+    Array *args;
+    i32 saved_depth;
+    u16 wants_list;
+    u8 has_args;
+};
+
+extern CallFrame *current_frame;
+
 struct LoopEntry {
     const char *label;  // or null
     i32 value_depth;    // value-stack position at entry
