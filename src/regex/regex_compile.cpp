@@ -31,6 +31,7 @@ static char sizing_dummy[4];
 
 struct Compiler {
     char *parse;          // parse position
+    char *text;           // start of the pattern text
     char *end;            // end of the pattern text
     const char *pattern;  // the saved copy of the text, for messages
     bool fold;
@@ -170,7 +171,8 @@ static int hex_value(int ch) {
 
 static u32 read_hex_n(const char *p, const char *end, int max, const char **after) {
     u32 v = 0;
-    for (int n = 0; n < max && p < end && hex_value((u8)*p) >= 0; n++) v = v * 16 + u32(hex_value((u8)*p++));
+    for (int n = 0; n < max && p < end && hex_value((u8)*p) >= 0; n++)
+        v = v * 16 + u32(hex_value((u8)*p++));
     *after = p;
     return v;
 }
@@ -327,7 +329,6 @@ static char *parse_class(Compiler *c, int *flags) {
     if (c->parse >= c->end) syntax_error(c, "unmatched [] in regexp");
     c->parse++;
     for (u8 b : cb.bits) emit_byte(c, b);
-    (void)node;
     *flags = HAS_WIDTH | SIMPLE;
     return node;
 }
@@ -372,7 +373,8 @@ static char *parse_literal(Compiler *c, int *flags) {
                 ch = int(read_octal_n(p, c->end, 3, &after) & 0xFF);
                 p = const_cast<char *>(after);
                 break;
-            case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+            case '1': case '2': case '3': case '4': case '5':
+            case '6': case '7': case '8': case '9':
                 // An octal escape only where it cannot be a back-reference.
                 if (p + 1 < c->end && is_digit(p[1]) &&
                     read_decimal(p, c->end, nullptr) >= u32(c->next_group)) {
@@ -477,6 +479,7 @@ static char *parse_piece(Compiler *c, int *flags) {
     char *ret = parse_atom(c, &af);
     int op = c->parse < c->end ? (u8)*c->parse : -1;
     bool back_up = false;  // compile the atom again with the count the text now holds
+    char *count_start = c->parse;
     Count k;
     if (op == '{' && read_count(c, c->parse, &k)) {
         // In "{n}" the second number is the first one.
@@ -569,6 +572,9 @@ backing_up:
     // Every copy adds program bytes, so a count too large for any program ends here
     // instead of being expanded a million times.
     if (sizing(c) && c->size >= REGEX_MAX_PROGRAM) syntax_error(c, "regexp too big");
+    // Counts inside the atom were counted down while this copy was compiled; the next
+    // copy must read them as written, or ((a){2}b){2} would meet "{0}" the second time.
+    memcpy(atom_start, c->pattern + (atom_start - c->text), size_t(count_start - atom_start));
     c->parse = atom_start;
     c->next_group = group_before;
     return ret;
@@ -664,7 +670,8 @@ static void find_start(Regex *r, char *first, bool fold) {
     for (;;) {
         int op = regex_op(first);
         if (op == RX_LITERAL) {
-            r->start_string = scalar_make(regex_literal_text(first), u32(regex_literal_length(first)));
+            r->start_string =
+                scalar_make(regex_literal_text(first), u32(regex_literal_length(first)));
             prepare_search(r->start_string, study_count > 0 || fold, fold);
         } else if ((kind_is(op, RX_KIND_SIMPLE) && op != RX_ANY) || op == RX_BOUNDARY ||
                    op == RX_NONBOUNDARY) {
@@ -791,6 +798,9 @@ static void find_hints(Regex *r, Compiler *c) {
     // Skip runs: a leading x+ that fails at the first x of a run fails at every later one,
     // unless a group opened before it changes what a back-reference must match.
     if (plus && (!opened || !c->saw_backref)) r->anchoring |= REGEX_SKIP_RUNS;
+    // The same holds for a leading .* tried only at line starts: (.*)x\1 matches "ax"
+    // at its second character (an empty group) and nowhere at the first.
+    if ((r->anchoring & REGEX_IMPLICIT) && opened && c->saw_backref) r->anchoring = 0;
     find_must(r, regex_operand(alt), c->fold);
 }
 
@@ -825,6 +835,7 @@ Regex *regex_compile(char *text, char *text_end, int fold) {
     CompileCleanup cleanup;
     cleanup.copy = copy_string_n(text, u32(length));
     Compiler c{};
+    c.text = text;
     c.end = text_end;
     c.pattern = cleanup.copy;
     c.fold = fold != 0;

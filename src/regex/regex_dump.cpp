@@ -93,7 +93,8 @@ static void dump_program(Regex *r, Scalar *out) {
     u32 at = 1;
     while (at < size) {
         if (!(at & 1)) {
-            if (u8(prog[at]) != REGEX_FILLER) putf(out, "%ld bad filler %ld\n", long(at), u8(prog[at]));
+            if (u8(prog[at]) != REGEX_FILLER)
+                putf(out, "%ld bad filler %ld\n", long(at), u8(prog[at]));
             at++;
             continue;
         }

@@ -96,6 +96,12 @@ std::string program_text(const std::string &pattern, int fold = 0) {
 // The first node after the top-level alternative.
 char *first_node(Regex *r) { return r->program + 5; }
 
+size_t occurrences(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at++) n++;
+    return n;
+}
+
 std::string class_members(const char *node) {
     std::string s;
     for (int c = 0; c < 256; c++)
@@ -274,9 +280,7 @@ TEST_F(RegexCompileTest, EqualBoundsOnAGroupGiveExactlyThatManyCopies) {
     Regex *r = compile("(ab){3,3}");
     ASSERT_NE(r, nullptr);
     std::string p = program_of(r);
-    size_t copies = 0;
-    for (size_t at = 0; (at = p.find("OPEN 1", at)) != std::string::npos; at++) copies++;
-    EXPECT_EQ(copies, 3u);
+    EXPECT_EQ(occurrences(p, "OPEN 1"), 3u);
     EXPECT_EQ(p.find("EMPTY"), std::string::npos);
     EXPECT_EQ(r->group_count, 1);
     regex_free(r);
@@ -319,7 +323,8 @@ struct HeaderCase {
 
 const HeaderCase header_cases[] = {
     {"abc", 0, "groups 0 minlen 3 anchoring 0 fold 0\nstart \"abc\" fast\nclass none\nmust none\n"},
-    {"^abc", 0, "groups 0 minlen 3 anchoring 1 fold 0\nstart \"abc\" fast\nclass none\nmust none\n"},
+    {"^abc", 0,
+     "groups 0 minlen 3 anchoring 1 fold 0\nstart \"abc\" fast\nclass none\nmust none\n"},
     // A leading .* anchors implicitly; the must string's offset varies.
     {".*abc", 0,
      "groups 0 minlen 3 anchoring 5 fold 0\nstart none\nclass none\n"
@@ -350,7 +355,8 @@ const HeaderCase header_cases[] = {
      "groups 0 minlen 7 anchoring 0 fold 0\nstart \"x\"\nclass none\n"
      "must \"cd\" fast tail offset 5 counter 100\n"},
     // The start string already holds the literal: no must string.
-    {"foo$", 0, "groups 0 minlen 3 anchoring 0 fold 0\nstart \"foo\" fast\nclass none\nmust none\n"},
+    {"foo$", 0,
+     "groups 0 minlen 3 anchoring 0 fold 0\nstart \"foo\" fast\nclass none\nmust none\n"},
     {"(a|b)c", 0,
      "groups 1 minlen 1 anchoring 0 fold 0\nstart none\nclass none\n"
      "must \"c\" offset -1 counter 100\n"},
@@ -382,7 +388,14 @@ const HeaderCase header_cases[] = {
     {"((a)(b))c", 0,
      "groups 3 minlen 3 anchoring 0 fold 0\nstart \"a\"\nclass none\n"
      "must \"abc\" fast offset 0 counter 100\n"},
-    // ^ after a leading .* keeps the implicit anchor; ^ first makes it explicit only.
+    // A leading .* in a group that a back-reference reads: no implicit anchor.
+    {"(.*)x", 0,
+     "groups 1 minlen 1 anchoring 5 fold 0\nstart none\nclass none\n"
+     "must \"x\" offset -1 counter 100\n"},
+    {"(.*)x\\1", 0,
+     "groups 1 minlen 1 anchoring 0 fold 0\nstart none\nclass none\n"
+     "must \"x\" offset -1 counter 100\n"},
+    // ^ first: anchored, and the .* after it adds no implicit anchor.
     {"^.*x", 0,
      "groups 0 minlen 1 anchoring 1 fold 0\nstart none\nclass none\n"
      "must \"x\" offset -1 counter 100\n"},
@@ -661,6 +674,29 @@ std::string structure_fault(Regex *r) {
     }
     if (regex_op(r->program + nodes.back()) != RX_END) return "last node";
     return "";
+}
+
+// A count inside a counted group is read as written by every copy of the outer group.
+TEST_F(RegexCompileTest, NestedCountsOnGroups) {
+    const struct {
+        const char *pattern;
+        size_t outer, inner;
+    } cases[] = {
+        {"((a){2}b){2}", 2, 4},
+        {"((a){2}){0,2}", 2, 4},
+        {"(x(a){1,2}){2,3}", 3, 6},
+        {"((a){1,1}){3}", 3, 3},
+    };
+    for (auto &c : cases) {
+        Regex *r = compile(c.pattern);
+        if (!r) continue;
+        std::string p = program_of(r);
+        EXPECT_EQ(occurrences(p, "OPEN 1"), c.outer) << c.pattern;
+        EXPECT_EQ(occurrences(p, "OPEN 2"), c.inner) << c.pattern;
+        EXPECT_EQ(r->group_count, 2) << c.pattern;
+        EXPECT_EQ(structure_fault(r), "") << c.pattern;
+        regex_free(r);
+    }
 }
 
 // Long pattern texts either compile or fail with a message. The failing ones stay short
