@@ -17,6 +17,7 @@ starting with a line "--- section [modifiers]":
   status      expected exit status (default 0)
   after NAME  expected content of a file after the run ("missing": must not exist)
   tty         run with standard input on a pseudo-terminal
+  nowrite     run with a file-size limit of 0 bytes, so every write to a file fails
 
 Modifiers: "re" makes stdout/stderr a regular expression matched against the
 whole output (re.fullmatch, DOTALL); "nonl" drops the newline after the last
@@ -102,6 +103,7 @@ def run(wick, path, name):
     env = dict(os.environ)
     after = []
     tty = False
+    nowrite = False
     with tempfile.TemporaryDirectory(prefix="wicktest") as work:
         for s in case["sections"]:
             kind = s["kind"]
@@ -133,6 +135,8 @@ def run(wick, path, name):
                 after.append((s["words"][0], text_of(s), s))
             elif kind == "tty":
                 tty = True
+            elif kind == "nowrite":
+                nowrite = True
             else:
                 raise SystemExit(f"{path}: unknown section {kind!r}")
         if args is None:
@@ -143,7 +147,7 @@ def run(wick, path, name):
         else:
             proc = subprocess.run(cmd, cwd=work, env=env, input=stdin.encode("latin-1"),
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                  timeout=50)
+                                  timeout=50, preexec_fn=limit_writes if nowrite else None)
             out = proc.stdout.decode("latin-1")
             err = proc.stderr.decode("latin-1")
             code = proc.returncode
@@ -175,6 +179,14 @@ def run(wick, path, name):
         print("\n".join(problems))
         return 1
     return 0
+
+
+def limit_writes():
+    import resource
+    import signal
+    # Writes past the limit then fail with EFBIG instead of killing the process.
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
 
 
 def run_on_tty(cmd, work, env):

@@ -92,9 +92,13 @@ void print_version_and_exit() {
     host_exit(0);
 }
 
-// Sets a separator to the one byte v (used by -0 and -l).
+// The text of a one-byte -0 separator. The setting owns this buffer and every later -0
+// rewrites it in place, so repeated switches (command line and #! line) allocate nothing.
+static char one_byte_separator[2];
+
+// Sets the -0 separator to the one byte v.
 static void set_one_byte(InputSeparator *sep, u32 v) {
-    char *t = (char *)mem_alloc(2);
+    char *t = one_byte_separator;
     t[0] = (char)v;
     t[1] = '\0';
     sep->text = t;

@@ -592,7 +592,9 @@ static void set_special(Scalar *record, Scalar *stored) {
 
 // *name = value: a *name value makes the name an alias already (the copy carries the
 // body); a text aliases the name it names; the empty text gives the name fresh slots until
-// the block ends.
+// the block ends. The slots the name had before are left as they are, never freed: other
+// names aliased to them, local's save entries, @_ and foreach variables may still point
+// at them, and nothing records when the last of those lets go.
 static void assign_symbol(Symbol *sym) {
     const char *text = sym->flags && sym->text ? sym->text : "";
     u32 n = sym->flags ? sym->length : 0;

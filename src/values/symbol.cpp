@@ -245,11 +245,14 @@ void symbol_check_typos(int lo, int hi) {
     current_command = saved_command;
 }
 
-// Empties the process environment (the vector becomes a private copy first, so the
-// vector handed to the program is never written).
+// Empties the process environment. set_environment first makes the vector a private copy
+// whose strings are all our own, so they can be released; the vector handed to the program
+// and its strings are never written or freed.
 static void empty_environment() {
     set_environment("NoNeSuCh", nullptr);
-    if (environ) environ[0] = nullptr;
+    if (!environ) return;
+    for (char **entry = environ; *entry; entry++) mem_free(*entry);
+    environ[0] = nullptr;
 }
 
 // Empties the scalar, array and hash of every Symbol of the table whose name starts with

@@ -78,6 +78,14 @@ protected:
         scalar_set_string(e, t);
         magic_set(e->magic, e);
     }
+    // $, $\ and $# own their setting Scalars; back to "never set" without leaking them.
+    static void release_output_settings() {
+        for (Scalar **setting :
+             {&output_field_separator, &output_record_separator, &numeric_format}) {
+            if (*setting) scalar_free(*setting);
+            *setting = nullptr;
+        }
+    }
     static void (*installed(int host))(int) {
         struct sigaction sa;
         sigaction(host, nullptr, &sa);
@@ -112,7 +120,7 @@ TEST_F(MagicTest, RecordSeparatorModes) {
 }
 
 TEST_F(MagicTest, OutputSeparatorsAndNumericFormat) {
-    output_field_separator = output_record_separator = numeric_format = nullptr;
+    release_output_settings();
     Symbol *ofs = special(","), *ors = special("\\"), *fmt = special("#");
     EXPECT_EQ(get_text(ofs), "");
     EXPECT_EQ(magic_length(symbol_value(ofs)->magic), 0u);
@@ -131,7 +139,7 @@ TEST_F(MagicTest, OutputSeparatorsAndNumericFormat) {
     EXPECT_EQ(magic_length(symbol_value(ofs)->magic), 3u);
     EXPECT_EQ(magic_length(symbol_value(ors)->magic), 1u);
     EXPECT_EQ(get_text(fmt), "%.2f");
-    output_field_separator = output_record_separator = numeric_format = nullptr;
+    release_output_settings();
 }
 
 TEST_F(MagicTest, FlagsAndNumbers) {

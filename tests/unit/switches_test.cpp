@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include <cstdlib>
+#include <vector>
+
 #include "driver/driver.h"
 
 namespace {
@@ -67,6 +70,40 @@ TEST(Switches, LettersContinueWithinOneArgument) {
     next = process_switch(next);
     EXPECT_TRUE(loop_mode && warnings_enabled && print_loop_mode);
     EXPECT_EQ(process_switch(" -n"), nullptr);  // white space ends the #! line's switches
+}
+
+}  // namespace
+
+namespace {
+
+// @INC: -I directories from the command line come first (attached or as the next
+// argument), then WICKLIB's pieces (empty pieces skipped), the library folder and ".".
+TEST(Switches, IncludePathOrder) {
+    if (!main_package) {
+        main_package = current_package = hash_new(0);
+        compiling = true;
+    }
+    inc_symbol = symbol_add_array(symbol_lookup("INC", SYMBOL_CREATE));
+    array_clear(symbol_array(inc_symbol));
+    if (!include_options) include_options = scalar_make("", 0);
+    const char *args[] = {"wick", "-I", "first", "-Isecond", "-w", "script", "arg"};
+    std::vector<char *> argv;
+    for (const char *a : args) argv.push_back(const_cast<char *>(a));
+    setenv("WICKLIB", "lib1;;lib2;", 1);
+    int script = parse_switches((int)argv.size(), argv.data());
+    build_include_path();
+    unsetenv("WICKLIB");
+    EXPECT_EQ(script, 5);
+    std::vector<std::string> got;
+    Array *inc = symbol_array(inc_symbol);
+    for (i32 i = 0; i <= array_length(inc); i++) {
+        Scalar *s = array_fetch(inc, i, false);
+        got.emplace_back(s->text, s->length);
+    }
+    std::vector<std::string> expect = {"first", "second", "lib1", "lib2", WICK_LIBRARY_DIR, "."};
+    EXPECT_EQ(got, expect);
+    // The preprocessor sees the -I switches as written.
+    EXPECT_EQ(std::string(include_options->text, include_options->length), "-I first -Isecond ");
 }
 
 }  // namespace

@@ -276,6 +276,9 @@ TEST_F(SymbolTest, ResetOfEnvEmptiesTheProcessEnvironment) {
 TEST_F(SymbolTest, GlobAssignedATextAliasesEverySlot) {
     Symbol *bar = symbol_lookup("bar", SYMBOL_CREATE);
     Symbol *foo = symbol_lookup("foo", SYMBOL_CREATE);
+    // An alias drops the name's own slots without freeing them (local, @_ and foreach
+    // may still point at them); nothing else holds foo's here, so the test frees it.
+    Scalar *foo_own = symbol_value(foo);
     Scalar *text = scalar_make("bar", 3);
     assign_glob(foo, text);
     scalar_free(text);
@@ -293,18 +296,22 @@ TEST_F(SymbolTest, GlobAssignedATextAliasesEverySlot) {
     EXPECT_EQ(effective_name(foo), "main'bar");
     // The name may be qualified; an alias keeps its own package in its full name.
     Symbol *pfoo = symbol_lookup("p'foo", SYMBOL_CREATE);
+    Scalar *pfoo_own = symbol_value(pfoo);
     text = scalar_make("main'bar", 0);
     assign_glob(pfoo, text);
     scalar_free(text);
     EXPECT_EQ(symbol_value(pfoo), symbol_value(bar));
     EXPECT_EQ(full_name(pfoo), "p'foo");
     EXPECT_EQ(effective_name(pfoo), "main'bar");
+    scalar_free(foo_own);
+    scalar_free(pfoo_own);
 }
 
 TEST_F(SymbolTest, GlobAssignedAnotherGlobValue) {
     Symbol *bar = symbol_lookup("bar", SYMBOL_CREATE);
     symbol_add_array(bar);
     Symbol *foo = symbol_lookup("foo", SYMBOL_CREATE);
+    Scalar *foo_own = symbol_value(foo);  // dropped by the alias, freed by the test
     // The value of *bar: a copy of its Symbol, carrying an 'X' record of the name.
     Scalar *value = scalar_new(0);
     scalar_copy(value, bar);
@@ -317,6 +324,7 @@ TEST_F(SymbolTest, GlobAssignedAnotherGlobValue) {
     EXPECT_EQ(symbol_hash(bar), nullptr);  // a glob value adds no slots
     EXPECT_STREQ(symbol_name(foo), "foo");
     scalar_free(value);
+    scalar_free(foo_own);
 }
 
 TEST_F(SymbolTest, GlobAssignedTheEmptyTextGetsFreshSlotsUntilTheBlockEnds) {
@@ -347,6 +355,7 @@ TEST_F(SymbolTest, GlobAssignedTheEmptyTextGetsFreshSlotsUntilTheBlockEnds) {
     EXPECT_FALSE(scalar_defined(symbol_value(foo)));
     EXPECT_EQ(symbol_lookup("foo", 0), foo);
     EXPECT_STREQ(symbol_name(foo), "foo");
+    scalar_free(old_value);  // the slots before the assignment were dropped, not freed
 }
 
 TEST(FileHandleNew, StartsZeroedWithPageLength60) {

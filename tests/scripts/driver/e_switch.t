@@ -10,3 +10,13 @@
 --- args
 -e
 --- stdout
+
+=== e lines that cannot be written
+# A failed write of the temporary script is reported and the file is removed.
+--- args
+-e 'print 1;'
+--- nowrite
+--- stderr
+Can't write to temp file for -e: File too large.
+--- status
+27
