@@ -172,5 +172,6 @@ void remove_temporary_script() {
     int saved = errno;
     unlink(temporary_script);
     errno = saved;
+    mem_free(temporary_script);
     temporary_script = nullptr;
 }

@@ -157,7 +157,7 @@ TEST_F(MessageTest, FatalErrorFlushesOutputAndRemovesTemporaryScript) {
             dup2(fd, 1);
             dup2(fd, 2);
             stream_puts("output first\n", host_stdout);
-            temporary_script = script;
+            temporary_script = copy_string(script);
             child_status = 0;
             errno = 0;
             fatal_error("Can't open %s", "x");
