@@ -130,6 +130,18 @@ inline bool regex_class_has(const char *node, u8 c) {
 Regex *regex_compile(char *text, char *text_end, int fold);
 // Releases the Regex and everything it owns (vectors, strings, subject copy).
 void regex_free(Regex *r);
+// Finds the leftmost match in [start, end) and records it in the Regex (group positions,
+// last group, subject begin and end); 1 for a match, 0 otherwise. subject_begin is where
+// the whole subject starts (start may lie after it: the character before start counts for
+// ^ and \b). A match must end at least least_length bytes after start. studied is the
+// subject when it is the last studied Scalar, else null. keep_in_place 0 copies the
+// subject into the Regex so the positions outlive the caller's string; 1 lets them point
+// into it (a folding Regex always points them at the subject as given, never lower-cased).
+int regex_exec(Regex *r, char *start, char *end, char *subject_begin, int least_length,
+               Scalar *studied, int keep_in_place);
+// Backtracking entries one match may keep before it stops with "regexp too complex"
+// (a memory bound for pathological patterns; tests lower it).
+extern u32 regex_backtrack_limit;
 // The node that follows in sequence (node + displacement), or null for a displacement 0.
 char *regex_next(char *node);
 // Appends a readable listing of the header and the program to out (tests, debugging).
