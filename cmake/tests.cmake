@@ -25,3 +25,10 @@ foreach(file ${WICK_SCRIPT_TESTS})
     set_tests_properties("script/${group}/${case}" PROPERTIES TIMEOUT 60)
   endforeach()
 endforeach()
+
+# Robustness of the compiler: a few hundred mutants of the compile corpus under wick -c,
+# none of which may crash, hang or end without a report.
+add_test(NAME fuzz/compile
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_compile.py
+                 $<TARGET_FILE:wick> ${CMAKE_SOURCE_DIR}/tests/scripts/compile)
+set_tests_properties(fuzz/compile PROPERTIES TIMEOUT 900)

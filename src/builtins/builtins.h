@@ -17,6 +17,8 @@ struct SearchPattern {
 extern SearchPattern *current_pattern;      // source of $&, $1, $`, $' ...
 extern SearchPattern *last_used_pattern;    // what an empty pattern repeats
 extern bool match_variables_used;           // $&, $` or $' appears in the script
+// The text write prints before a new page: $^L's scalar (set at start-up, driver/run.cpp).
+extern Scalar *form_feed;
 
 // The store action of a vec lvalue: target_record is the string the bit field lies in (the
 // magic record of the stored Scalar), stored the value assigned.
@@ -51,3 +53,8 @@ struct FormatLine {
 
 enum : u8 { FORM_CHOP = 1, FORM_SUPPRESS_BLANK = 2, FORM_ELLIPSIS = 4, FORM_REPEAT = 8,
             FORM_DECIMAL_POINT = 16 };
+
+// Hash iteration for keys, values, each and a hash in list context (code OP_KEYS,
+// OP_VALUES or OP_HASH); results go above m0 on the evaluation stack, the new top returns.
+i32 hash_keys_values(Scalar *subject, Hash *h, int code, int context, i32 m0);
+i32 hash_each(Scalar *subject, Hash *h, int context, i32 m0);

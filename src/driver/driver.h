@@ -54,3 +54,18 @@ void choose_script(const char *name);
 void open_script();
 void extract_script();
 [[noreturn]] void startup_run(int argc, char **argv);
+// The run phase (run.cpp), after a successful compilation: the special variables, the
+// standard handles, the -s variables, $0, @ARGV, %ENV and $$ (script_index: the position
+// of the script name in program_argv, its arguments following it); the -w check of names
+// used once; the run of the main statement list and the exit.
+void startup_special_symbols(int script_index);
+void startup_check_typos();
+[[noreturn]] void startup_run_main();
+// Value magic for the special variable name (looked up, created only with
+// create_all_symbols), and for each one-character name of the text.
+void attach_name_magic(const char *name, const char *key, u32 key_length);
+void attach_special_magic(const char *characters);
+
+// Runs a compiled statement list (an eval block) so that a fatal error inside it ends
+// only the block, its message in $@; results go above base, the new top returns.
+i32 run_protected(Command *list, int context, i32 base);

@@ -1,11 +1,16 @@
 // The start-up sequence: shared run-time structures, switches, include path, script
-// opening, and the phases that follow compilation. Each phase runs once, in order.
+// opening, compilation, and the phases that follow it. Each phase runs once, in order; a
+// script is compiled whole before anything of it runs.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "driver/driver.h"
 #include "exec/exec.h"
+#include "front/construct.h"
 #include "front/front.h"
+#include "front/lexer.h"
+#include "front/parser.h"
 #include "host/host.h"
 #include "platform/platform.h"
 
@@ -42,6 +47,67 @@ static void create_packages() {
     inc_symbol->flags |= SCALAR_MULTI;
 }
 
+// The debugger's package DB and the Symbols the executor and subroutine calls read in it.
+static void create_debugger_symbols() {
+    SymbolTable *table = hash_new(0);
+    symbol_hash(symbol_lookup("_DB", SYMBOL_CREATE)) = table;
+    table->package_name = copy_string("DB");
+    current_package = table;
+    const int mode = SYMBOL_CREATE | SYMBOL_MULTI;
+    // @args aliases the arguments of the frame the debugger looks at: it owns nothing.
+    symbol_array(symbol_add_array(symbol_lookup("args", mode)))->flags &= u8(~ARRAY_OWNING);
+    symbol_lookup("DB", mode);
+    symbol_lookup("dbline", mode);
+    symbol_add_hash(symbol_lookup("sub", mode));
+    symbol_lookup("single", mode);
+    symbol_lookup("trace", mode);
+    symbol_lookup("signal", mode);
+    current_package = main_package;
+}
+
+// A stack Array made with room for 64 entries, so that the first pushes do not reallocate.
+static Array *new_stack(bool owning) {
+    Array *a = array_new(nullptr);
+    if (!owning) a->flags &= u8(~ARRAY_OWNING);
+    array_set_length(a, 63);
+    array_set_length(a, -1);
+    return a;
+}
+
+static void create_run_stacks() {
+    save_stack = new_stack(true);
+    // The value stack holds borrowed pointers.
+    value_stack = new_stack(false);
+}
+
+// Compiles the whole script; a text with errors is never run.
+static void compile_script() {
+    syntax_error_count = 0;
+    int result = parse();
+    if (result != PARSE_ACCEPTED || syntax_error_count != 0) {
+        // A text with errors asked for no host operation: the exit status is not the error
+        // number some internal probe may have left behind.
+        errno = 0;
+        fatal_error(syntax_check_only ? "%s had compilation errors.\n"
+                                      : "Execution of %s aborted due to compilation errors.\n",
+                    script_path);
+    }
+}
+
+// The loop stack for the run, the main package current again, and the -e file removed.
+static void finish_compilation() {
+    if (!loop_stack) {
+        loop_capacity = 128;
+        loop_stack = static_cast<LoopEntry *>(mem_alloc(sizeof(LoopEntry) * 128));
+    }
+    current_package = main_package;
+    preprocess_mode = false;
+    if (temporary_script) {
+        script_stream = nullptr;
+        remove_temporary_script();
+    }
+}
+
 void startup_run(int argc, char **argv) {
     program_argc = argc;
     program_argv = argv;
@@ -65,9 +131,17 @@ void startup_run(int argc, char **argv) {
     extract_script();
     symbol_lookup("_", SYMBOL_CREATE);
     subroutine_name = scalar_make("main", 0);
-    // Compilation and the run are not built yet: the script is opened and checked, the
-    // temporary -e file removed, and the process ends.
-    if (temporary_script) remove_temporary_script();
-    (void)script_index;
-    host_exit(0);
+    if (debugger_enabled) create_debugger_symbols();
+    lex_point_at_buffer();
+    create_run_stacks();
+    compile_script();
+    finish_compilation();
+    startup_special_symbols(script_index);
+    startup_check_typos();
+    if (syntax_check_only) {
+        stream_puts(script_path, host_stderr);
+        stream_puts(" syntax OK\n", host_stderr);
+        host_exit(0);
+    }
+    startup_run_main();
 }

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "driver/driver.h"
 #include "exec/exec.h"
 #include "front/front.h"
+#include "host/host.h"
 #include "platform/platform.h"
 
 bool autosplit_mode, syntax_check_only, debugger_enabled, loop_mode, print_loop_mode;
@@ -319,35 +319,6 @@ static std::string shell_quote(const char *s) {
     return q + "'";
 }
 
-// Runs a command through /bin/sh and returns a stream reading its standard output.
-static HostStream *open_command_for_reading(const std::string &command) {
-    int fds[2];
-    if (pipe(fds) != 0) return nullptr;
-    stream_flush(host_stdout);
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return nullptr;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        if (fds[1] != 1) {
-            dup2(fds[1], 1);
-            close(fds[1]);
-        }
-        execl("/bin/sh", "sh", "-c", command.c_str(), (char *)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    HostStream *s = stream_fdopen(fds[0], "r");
-    if (s) {
-        s->is_pipe = true;
-        s->pid = pid;
-    }
-    return s;
-}
-
 static std::string preprocessor_command() {
     scalar_append_string(include_options, "-I");
     scalar_append_string(include_options, WICK_LIBRARY_DIR);
@@ -369,7 +340,7 @@ static std::string preprocessor_command() {
 
 void open_script() {
     if (preprocess_mode) {
-        script_stream = open_command_for_reading(preprocessor_command());
+        script_stream = pipe_open(preprocessor_command().c_str(), "r");
         extract_mode = false;
     } else if (script_name[0] == '\0') {
         script_stream = host_stdin;

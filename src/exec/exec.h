@@ -10,7 +10,10 @@
 // A subroutine: a script body, or a function supplied by the program itself.
 struct Subroutine {
     Command *body;  // a body containing return is wrapped in a block labelled "_SUB_"
-    int (*user_function)(int index, int context, i32 base);  // program-supplied, or null
+    // Program-supplied, or null: called with the user index, the stack index of the slot
+    // holding the result Scalar (the arguments follow it) and the argument count; returns
+    // the new top.
+    int (*user_function)(int index, i32 top, i32 count);
     u16 user_index;
     Symbol *file;   // the _<file Symbol of the defining source
     i32 depth;      // active calls
@@ -88,3 +91,27 @@ void frame_restore(Scalar *entry);
 // Calls the subroutine of sub_symbol for a delivered signal, in scalar context, with the
 // signal's name as its only argument, keeping the interrupted statement's stacks intact.
 void sub_call_for_signal(Symbol *sub_symbol, const char *signal_name);
+
+// Local arrays and hashes (save kinds 2 and 3): the Symbol gets a fresh empty Array or Hash,
+// which is returned; the old one comes back when the block ends. save_scalar_values saves
+// v[1..n] and restarts the foreach index holders among them at -1.
+Array *localize_array(Symbol *sym);
+Hash *localize_hash(Symbol *sym);
+void save_scalar_values(Scalar **v, i32 n);
+
+// ---------------------------------------------------------------------------------------
+// Statement executor (cmd_exec.cpp)
+
+// The unwind_to target of goto and dump: the top-level return point of the run, which
+// empties the loop stack and runs the main list again looking for the label.
+constexpr i32 UNWIND_TOP_LEVEL = -1;
+
+// The loop entry that redo, next, last or return (label "_SUB_") with the given label goes
+// to (null: the innermost entry). The entries above it are discarded, so it is the top
+// entry. When there is none, nothing is discarded and the error is fatal: "Can't return
+// outside a subroutine" for "_SUB_", else "Bad label: %s" with the label or "<null>".
+i32 loop_find_target(const char *label);
+
+// Where the executor's fast scan found a pattern's constant in the variable's text; the
+// next do_match or do_subst takes it and clears it.
+extern const char *match_hint;

@@ -13,9 +13,4 @@ DbmDatum dbm_first_key(DbmFile *) { fatal_error("panic: dbm files are not built 
 DbmDatum dbm_next_key(DbmFile *) { fatal_error("panic: dbm files are not built yet"); }
 int dbm_store(DbmFile *, DbmDatum, DbmDatum) { fatal_error("panic: dbm files are not built yet"); }
 void vec_store(Scalar *, Scalar *) { fatal_error("panic: vec is not built yet"); }
-void sub_call_for_signal(Symbol *, const char *) {
-    fatal_error("panic: subroutine calls are not built yet");
-}
-void op_free(OpNode *) { fatal_error("panic: expression trees are not built yet"); }
-void frame_restore(Scalar *) { fatal_error("panic: subroutine calls are not built yet"); }
 int io_close(Symbol *, bool) { fatal_error("panic: file handles are not built yet"); }

@@ -30,3 +30,20 @@ extern Hash *finished_process_table;
 // Closes the handle's streams (null: ARGV); explicit resets $. (an implicit close by open
 // or the <> walk keeps it counting). 1 on success, 0 on failure.
 int io_close(Symbol *sym, bool explicit_close);
+// Opens name (len bytes, with its mode prefix) on the handle: 1 on success, 0 on failure.
+int io_open(Symbol *sym, const char *name, u32 len);
+// The input stream of the next file of @ARGV opened on the ARGV handle, or null when
+// @ARGV is exhausted.
+HostStream *io_next_argv(Symbol *argv);
+// Writes one value (null: nothing) to the stream: 1 on success, 0 on failure. Numbers go
+// through $# when it is set.
+int io_print(Scalar *value, HostStream *stream);
+// print and printf of the values at marks[1] + 1 .. marks[2] (the operand marks of the
+// evaluator): $, between them and $\ after them for print. 1 on success, 0 on failure.
+int io_print_list(OpNode *node, HostStream *stream, i32 *marks);
+// Whether the value's text reads as a number (a value without current text does).
+int looks_like_number(Scalar *s);
+// Runs a command with its output (mode "r") or input ("w") on the returned stream, or
+// null; pipe_close waits for it and returns 0 on success, -1 on failure.
+HostStream *pipe_open(const char *command, const char *mode);
+int pipe_close(HostStream *stream);

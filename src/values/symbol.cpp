@@ -9,6 +9,7 @@
 #include "builtins/builtins.h"
 #include "driver/driver.h"
 #include "exec/exec.h"
+#include "front/construct.h"
 #include "front/front.h"
 #include "host/host.h"
 #include "values/values.h"
@@ -214,6 +215,7 @@ void symbol_clear(Symbol *sym) {
         mem_free(fh->format_name);
         mem_free(fh);
     }
+    subroutine_free(body->subroutine);
     symbol_make_body(sym, symbol_name(sym), symbol_name_length(sym), nullptr);
 }
 

@@ -87,3 +87,22 @@ Usage: wick [-acdnpsSvw] [-Dnumber] [-i[extension]] [-Idirectory]
   -e command      one line of script, multiple -e options are allowed
                   [filename] can be ommitted, when -e is used
   -x[directory]   strip off text before #!wick line and perhaps cd to directory
+
+=== script read from standard input
+# Without a script name and with input redirected, the script comes from standard input;
+# the file Symbol and $0 are "-".
+--- args
+--- stdin
+print "$0\n";
+--- stdout
+-
+--- status
+0
+
+=== lone dash names standard input
+--- args
+- one two
+--- stdin
+print "@ARGV\n";
+--- stdout
+one two

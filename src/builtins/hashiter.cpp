@@ -1,0 +1,59 @@
+// keys, values, each and a whole hash in list context: walks of a Hash's iterator that
+// leave their results on the evaluation stack. keys and values restart the iteration
+// that each continues.
+#include "builtins/builtins.h"
+#include "exec/eval.h"
+
+static Scalar *last_each_key;  // the key handed out by the last each in list context
+
+static Scalar *key_scalar(HashEntry *e) {
+    u32 len;
+    char *key = hash_iter_key(e, &len);
+    return len ? scalar_make(key, len) : scalar_make("", 0);
+}
+
+i32 hash_keys_values(Scalar *subject, Hash *h, int code, int context, i32 m0) {
+    bool keys = code == OP_KEYS || code == OP_HASH;
+    bool values = code == OP_VALUES || code == OP_HASH;
+    hash_iter_init(h);
+    if (context == 1) {
+        i32 top = m0;
+        for (HashEntry *e; (e = hash_iter_next(h));) {
+            if (keys) {
+                Scalar **st = stack_grow(top, 1);
+                st[++top] = scalar_mark_temp(key_scalar(e));
+            }
+            if (values) {
+                Scalar *v = scalar_new(0);
+                scalar_copy(v, hash_iter_value(h, e));
+                Scalar **st = stack_grow(top, 1);
+                st[++top] = scalar_mark_temp(v);
+            }
+        }
+        return top;
+    }
+    i32 count = 0;
+    while (hash_iter_next(h)) count++;
+    scalar_set_number(subject, count);
+    scalar_set_magic(subject);
+    stack_grow(m0, 1)[m0 + 1] = subject;
+    return m0 + 1;
+}
+
+i32 hash_each(Scalar *subject, Hash *h, int context, i32 m0) {
+    HashEntry *e = hash_iter_next(h);
+    if (last_each_key) {
+        scalar_free(last_each_key);
+        last_each_key = nullptr;
+    }
+    if (!e) return m0;
+    i32 top = m0;
+    if (context == 1) {
+        last_each_key = key_scalar(e);
+        stack_grow(top, 1)[++top] = last_each_key;
+    }
+    scalar_copy(subject, hash_iter_value(h, e));
+    scalar_set_magic(subject);
+    stack_grow(top, 1)[++top] = subject;
+    return top;
+}

@@ -1,0 +1,811 @@
+// The statement executor: walks a statement list, deciding each condition by the fast path
+// chosen at construction or by evaluate, and runs if chains, switch tables, blocks and
+// loops, the next/last/redo/return jumps back to their loops and the goto label search.
+// Invariants: a loop entry is popped by the walk that pushed it, or discarded by the jump
+// that passes over it; a jump reaches its loop either by returning through the executor's
+// own walks (when nothing else lies between) or by unwind_to, never both.
+#include <sys/resource.h>
+
+#include <bit>
+#include <cmath>
+
+#include "builtins/builtins.h"
+#include "driver/driver.h"
+#include "exec/eval.h"
+#include "front/construct.h"
+#include "front/front.h"
+#include "host/host.h"
+
+const char *match_hint;
+
+// ---------------------------------------------------------------------------------------
+// Direct jumps
+//
+// Unwinding costs microseconds per jump, and a return happens on every subroutine call and
+// a last at the end of every loop. A jump taken by a statement of the executor's own (a
+// statement whose expression is next, last, redo or return) whose target loop belongs to a
+// walk reached by returning through walks alone is recorded as pending instead: each walk
+// returns at once until the one that pushed the entry takes it. Every public cmd_exec call
+// starts a new boundary, so an entry whose boundary is the current one has no evaluator
+// frame (or anything else) between it and the jumping statement.
+
+static u64 boundary_serial;
+static u64 exec_boundary;
+static u64 *entry_boundary;  // per loop-stack index: boundary of the walk that pushed it
+static i32 entry_boundary_capacity;
+static i32 pending_target = -1;
+static int pending_value;
+
+namespace {
+// Saves and restores the current boundary around a public cmd_exec, also when an unwind
+// passes through it.
+struct BoundaryScope {
+    u64 saved;
+    BoundaryScope() : saved(exec_boundary) { exec_boundary = ++boundary_serial; }
+    ~BoundaryScope() { exec_boundary = saved; }
+};
+}  // namespace
+
+static i32 push_loop_entry(const char *label, i32 top) {
+    i32 i = loop_push(label, top);
+    if (i >= entry_boundary_capacity) {
+        i32 n = entry_boundary_capacity + 128;
+        while (n <= i) n += 128;
+        entry_boundary = (u64 *)mem_realloc(entry_boundary, (size_t)n * sizeof(u64));
+        memset(entry_boundary + entry_boundary_capacity, 0,
+               (size_t)(n - entry_boundary_capacity) * sizeof(u64));
+        entry_boundary_capacity = n;
+    }
+    entry_boundary[i] = exec_boundary;
+    return i;
+}
+
+static void pop_loop_entry(i32 entry) {
+    if (entry >= 0 && entry < entry_boundary_capacity) entry_boundary[entry] = 0;
+    loop_pop();
+}
+
+i32 loop_find_target(const char *label) {
+    i32 target = loop_top;
+    if (label) {
+        while (target >= 0) {
+            const char *l = loop_stack[target].label;
+            if (l && strcmp(l, label) == 0) break;
+            target--;
+        }
+    }
+    // Nothing is discarded before the label is found: the error of a bad label inside an
+    // eval still finds the eval's entry.
+    if (target < 0) {
+        if (label && strcmp(label, "_SUB_") == 0) fatal_error("Can't return outside a subroutine");
+        fatal_error("Bad label: %s", label ? label : "<null>");
+    }
+    while (loop_top > target) loop_pop();
+    return target;
+}
+
+// Leaves for loop entry target (the top entry): recorded as pending when the walk that
+// pushed it is reached by returning, otherwise by unwinding.
+static void take_jump(i32 target, int value) {
+    if (target < entry_boundary_capacity && entry_boundary[target] == exec_boundary) {
+        pending_target = target;
+        pending_value = value;
+        return;
+    }
+    unwind_to(target, value);
+}
+
+// ---------------------------------------------------------------------------------------
+// The machine stack: deep recursion ends with a message instead of a crash.
+
+static char *stack_floor;
+
+static void check_machine_stack() {
+    char here;
+    if (!stack_floor) {
+        // Measured from the first statement list run, which is near the top of the stack.
+        struct rlimit rl;
+        size_t limit = 8u << 20;
+        if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+            limit = (size_t)rl.rlim_cur;
+        if (limit > (512u << 20)) limit = 512u << 20;
+        // Room kept for the message, the unwinding and the evaluation between two checks.
+        size_t reserve = limit / 8;
+        if (reserve < (256u << 10)) reserve = 256u << 10;
+        if (reserve > (4u << 20)) reserve = 4u << 20;
+        size_t usable = limit > reserve * 2 ? limit - reserve : limit / 2;
+        stack_floor = &here - usable;
+        return;
+    }
+    if (&here < stack_floor) fatal_error("Recursion too deep: the machine stack is exhausted");
+}
+
+// ---------------------------------------------------------------------------------------
+// Helpers of the walk
+
+namespace {
+// One walk over a statement list.
+struct Walk {
+    int context;
+    i32 top;
+    i32 entry_save_depth;  // save-stack fill at the start of the walk
+    Scalar *r;             // the current result
+    i32 p;                 // the current list result's top, -2 for none
+    i32 entry;             // the loop entry the current Command pushed, -1 for none
+    i32 foreach_base;      // save-stack fill when the current foreach loop started
+};
+
+enum Test { TEST_DECIDED, TEST_DECIDED_NO_FLIP, TEST_EVALUATE, TEST_SKIP };
+enum LoopEnd { LOOP_STEP8, LOOP_RETEST, LOOP_DONE, LOOP_NOT_FOUND, LOOP_PROPAGATE };
+}  // namespace
+
+static i32 run_list(Command *cmd, int context, i32 top);
+
+static Scalar *value_at(i32 p) { return p >= 0 ? stack_vector()[p] : &scalar_undef; }
+
+// The context of a branch, a loop body or a statement's expression: a list only when the
+// caller asked for one and the statement's value may be the block's.
+static int wanted(int context, u16 f) {
+    return context == CONTEXT_LIST && (f & CF_VALUE_WANTED) ? CONTEXT_LIST : CONTEXT_SCALAR;
+}
+
+static void record_last_result(const Walk &w) {
+    if (w.context == CONTEXT_LIST) {
+        last_result = nullptr;
+        last_result_base = w.top;
+        last_result_count = w.p > w.top ? w.p - w.top : 0;
+    } else {
+        last_result = w.r;
+    }
+}
+
+static void clear_goto_target() {
+    mem_free(goto_target);
+    goto_target = nullptr;
+}
+
+// The value of the variable a fast path reads, through its magic when it has value magic.
+static Scalar *variable_value(Symbol *sym) {
+    Scalar *v = symbol_value(sym);
+    if (v && v->magic && (symbol_body(sym)->symbol_flags & SYMBOL_VALUE_MAGIC)) {
+        Scalar *fresh = magic_get(v->magic);
+        if (fresh) v = fresh;
+    }
+    return v ? v : &scalar_undef;
+}
+
+static Scalar *yes_no(bool m) { return m ? &scalar_yes : &scalar_no; }
+
+// Stores text into a match variable that exists.
+static void set_match_variable(const char *name, const char *text, u32 n) {
+    if (Symbol *sym = symbol_lookup(name, 0)) scalar_set_text(symbol_value(sym), text, n);
+}
+
+// A fast test that found the constant stands for the match: the match variables get the
+// parts of the subject before, at and after it.
+static void set_match_variables(const char *text, u32 length, const char *at, u32 n) {
+    current_pattern = nullptr;
+    set_match_variable("`", text, (u32)(at - text));
+    set_match_variable("&", at, n);
+    set_match_variable("'", at + n, (u32)(text + length - (at + n)));
+}
+
+// The settings copy of a flip-flop: c takes the fast path of the saved Command s.
+static u16 copy_settings(Command *c, Command *s, u16 f) {
+    c->flags &= CF_TEST_CONDITION | CF_MODIFIER_LOOP | CF_LABEL_PUSHED;
+    c->flags |= s->flags;
+    c->fast_string = s->fast_string;
+    c->fast_length = s->fast_length;
+    c->fast_symbol = s->fast_symbol;
+    return c->flags | (f & CF_LABEL_PUSHED);
+}
+
+static Command *flip_copy(Command *c, int i) {
+    return c->condition ? c->condition->arg[i].p.cmd : nullptr;
+}
+
+// The foreach index lives in the holder's value field, read and saved as 32 bits: on this
+// little-endian host the saved low half is the whole index.
+static_assert(std::endian::native == std::endian::little);
+static i32 foreach_index(Scalar *holder) { return (i32)holder->value.count; }
+static i32 *foreach_index_address(Scalar *holder) {
+    return reinterpret_cast<i32 *>(&holder->value.count);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fast-path tests
+
+// v's text begins with (prefix) or equals the constant, whose compared length is
+// fast_length (for equality the terminating NUL is compared too).
+static bool constant_compare(Command *c, Scalar *v, bool prefix) {
+    const char *t = scalar_to_string(v);
+    const char *k = c->fast_string->text;
+    if (!k || t[0] != k[0]) return false;
+    u32 n = c->fast_length;
+    if (prefix ? v->length < n : (u32)v->length + 1 != n) return false;
+    return memcmp(k, t, n) == 0;
+}
+
+static Test string_compare(Command *c, u16 f, bool prefix, Walk &w, bool &m) {
+    Scalar *v = variable_value(c->fast_symbol);
+    if (constant_compare(c, v, prefix)) {
+        if (!(f & CF_SURE_ON_MATCH)) return TEST_EVALUATE;
+        if (match_variables_used && prefix)
+            set_match_variables(v->text, v->length, v->text, c->fast_length);
+        if (c->fast_pattern) last_used_pattern = c->fast_pattern;
+        m = !(f & CF_TEST_NEGATED);
+    } else {
+        if (!(f & CF_SURE_ON_MISMATCH)) return TEST_EVALUATE;
+        m = (f & CF_TEST_NEGATED) != 0;
+    }
+    w.r = yes_no(m);
+    return TEST_DECIDED;
+}
+
+static Test scan_match(Command *c, u16 f, Walk &w, bool &m) {
+    Scalar *v = variable_value(c->fast_symbol);
+    Scalar *k = c->fast_string;
+    const char *t = scalar_to_string(v);
+    const char *found;
+    // The studied search starts from the constant's rarest character, which only a
+    // compiled search string records.
+    if ((v->flags & SCALAR_STUDIED) && v == studied_scalar && (k->flags & SCALAR_FAST_SEARCH))
+        found = study_first[(u8)k->magic_kind] < 0 ? nullptr : studied_search(v, k);
+    else
+        found = fast_search(t, t + v->length, k);
+    i64 &useful = k->value.count;
+    if (found && (f & CF_SURE_ON_MATCH)) {
+        useful++;
+        if (match_variables_used) set_match_variables(t, v->length, found, k->length);
+        if (c->fast_pattern) last_used_pattern = c->fast_pattern;
+        m = !(f & CF_TEST_NEGATED);
+    } else if (!found && (f & CF_SURE_ON_MISMATCH)) {
+        useful++;
+        m = (f & CF_TEST_NEGATED) != 0;
+    } else {
+        if (found) match_hint = found;
+        // A scan that keeps failing to decide is not worth its cost.
+        if (--useful < 0) c->flags = (u16)((c->flags & ~(CF_FAST_KIND | CF_LABEL_PUSHED)) | fast_evaluate);
+        return TEST_EVALUATE;
+    }
+    w.r = yes_no(m);
+    return TEST_DECIDED;
+}
+
+static Test numeric_compare(Command *c, u16 f, Walk &w, bool &m) {
+    Scalar *v = variable_value(c->fast_symbol);
+    if (c->fast_length == OP_EQ && warnings_enabled && !v->number_valid && !looks_like_number(v))
+        warn_message("Possible use of == on string value");
+    double a = scalar_to_number(v);
+    double b = scalar_to_number(c->fast_string);
+    bool t;
+    switch (c->fast_length) {
+    case OP_LT: t = a < b; break;
+    case OP_GT: t = a > b; break;
+    case OP_LE: t = a <= b; break;
+    case OP_GE: t = a >= b; break;
+    case OP_EQ: t = a == b; break;
+    default: t = a != b; break;
+    }
+    if (!(f & (t ? CF_SURE_ON_MATCH : CF_SURE_ON_MISMATCH))) return TEST_EVALUATE;
+    m = t;
+    w.r = yes_no(t);
+    return TEST_DECIDED;
+}
+
+// while (<FH>): a line read straight into $_.
+static Test read_line(Command *c, u16 f, Walk &w, bool &m) {
+    Symbol *handle = c->fast_symbol;
+    if ((f & CF_FAST_KIND) == fast_indirect_read) {
+        handle = symbol_lookup(scalar_to_string(variable_value(c->fast_symbol)), SYMBOL_CREATE);
+        if (!symbol_file_handle(handle)) symbol_file_handle(handle) = filehandle_new();
+    }
+    last_read_handle = handle;
+    Scalar *line = symbol_value(underscore_symbol());
+    w.r = line;
+    FileHandle *fh = symbol_file_handle(handle);
+    HostStream *stream = fh ? fh->input : nullptr;
+    for (;;) {
+        if (stream && scalar_read_line(line, stream, 0)) {
+            m = !(line->length == 1 && line->text[0] == '0');
+            fh->line_number++;
+            return TEST_DECIDED;
+        }
+        if (!fh || !(fh->flags & FH_ARGV)) break;
+        if (!fh->input) return TEST_EVALUATE;  // the expression's read starts the walk
+        stream = io_next_argv(handle);
+        if (stream) continue;
+        io_close(handle, false);
+        fh->flags |= FH_START;
+        break;
+    }
+    w.r = &scalar_undef;
+    m = false;
+    return TEST_DECIDED;
+}
+
+// The chop statement: the variable loses its last character into scalar_chopped.
+static Test chop_variable(Command *c, Walk &w, bool &m) {
+    static Scalar *scalar_chopped;
+    if (!scalar_chopped) scalar_chopped = scalar_new(0);
+    Scalar *v = variable_value(c->fast_symbol);
+    scalar_to_string(v);
+    u32 n = v->length ? 1 : 0;
+    m = n != 0;
+    scalar_set_text(scalar_chopped, v->text + v->length - n, n);
+    if (v != &scalar_undef) {
+        scalar_set_text(v, nullptr, v->length - n);
+        scalar_set_magic(v);
+    }
+    w.r = scalar_chopped;
+    return TEST_DECIDED;
+}
+
+// One step of foreach: the loop variable becomes an alias of the next element.
+static Test foreach_step(Command *c, Walk &w, bool &m) {
+    Scalar *holder = c->fast_string;
+    Symbol *var = c->fast_symbol;
+    i32 i = foreach_index(holder);
+    Symbol *list = c->condition->arg[1].p.sym;
+    if (!symbol_array(list)) symbol_add_array(list);
+    Array *a = symbol_array(list);
+    if (i < 0) {
+        w.foreach_base = save_stack->fill;
+        save_scalar_slot(&symbol_value(var));
+        save_int32(foreach_index_address(holder));
+    } else if (c->kind != while_cmd && save_stack->fill > w.entry_save_depth) {
+        unwind_save_stack(w.entry_save_depth);
+    }
+    if (i < a->fill) {
+        symbol_value(var) = array_fetch(a, i + 1, true);
+        holder->value.count = i + 1;
+        m = true;
+    } else {
+        if (i < 0 && save_stack->fill > w.foreach_base) unwind_save_stack(w.foreach_base);
+        w.r = &scalar_undef;
+        holder->value.count = -1;
+        m = false;
+    }
+    w.p = -2;
+    return TEST_DECIDED_NO_FLIP;
+}
+
+// The debugger hook runs only while single-stepping, tracing or a signal asks for it.
+static bool debugger_active() {
+    static const char *const names[] = {"DB'single", "DB'signal", "DB'trace"};
+    for (const char *name : names) {
+        Symbol *sym = symbol_lookup(name, 0);
+        if (sym && symbol_value(sym) && symbol_value(sym)->value.number != 0.0) return true;
+    }
+    return false;
+}
+
+// Step 4: the condition decided by the Command's fast path, where it can be.
+static Test fast_test(Command *c, u16 &f, Walk &w, bool &m) {
+    switch (f & CF_FAST_KIND) {
+    case fast_false:
+        w.r = c->fast_string;
+        if (f & CF_SURE_ON_MISMATCH) {
+            m = false;
+            return TEST_DECIDED_NO_FLIP;
+        }
+        return TEST_EVALUATE;
+    case fast_true:
+        w.r = c->fast_string;
+        if (!(f & CF_SURE_ON_MATCH)) return TEST_EVALUATE;
+        m = true;
+        return TEST_DECIDED;
+    case fast_variable:
+        w.r = variable_value(c->fast_symbol);
+        m = scalar_true(w.r);
+        return f & (m ? CF_SURE_ON_MATCH : CF_SURE_ON_MISMATCH) ? TEST_DECIDED : TEST_EVALUATE;
+    case fast_anchored_match:
+        if (!multiline_matching) return string_compare(c, f, true, w, m);
+        if (!c->fast_string->length || (f & CF_SURE_ON_MATCH)) return TEST_EVALUATE;
+        return scan_match(c, f, w, m);
+    case fast_string_compare:
+        return string_compare(c, f, false, w, m);
+    case fast_scan_match:
+        return scan_match(c, f, w, m);
+    case fast_numeric_compare:
+        return numeric_compare(c, f, w, m);
+    case fast_read_line:
+    case fast_indirect_read:
+        return read_line(c, f, w, m);
+    case fast_unflip: {
+        temps_free_to(temps_base);
+        w.p = evaluate(c->condition, wanted(w.context, f), w.top);
+        w.r = value_at(w.p);
+        m = scalar_true(w.r);
+        // The end test switched the range off: back to the start test.
+        if (c->condition->op == OP_FLIP) f = copy_settings(c, flip_copy(c, 3), f);
+        return TEST_DECIDED_NO_FLIP;
+    }
+    case fast_chop:
+        return chop_variable(c, w, m);
+    case fast_foreach:
+        return foreach_step(c, w, m);
+    case fast_no_breakpoint:
+        return debugger_active() ? TEST_EVALUATE : TEST_SKIP;
+    default:  // fast_evaluate, fast_char_class, fast_breakpoint
+        return TEST_EVALUATE;
+    }
+}
+
+// Step 6a: a range condition decided by a fast test lets the range toggle.
+static void flip_flop(Command *c, u16 &f, Walk &w, bool &m) {
+    if (m) {
+        temps_free_to(temps_base);
+        if (c->condition->op == OP_FLOP) {
+            w.p = evaluate(c->condition, CONTEXT_SCALAR, w.top);
+            f = copy_settings(c, flip_copy(c, 3), f);
+        } else {
+            w.p = evaluate(c->condition, CONTEXT_SCALAR, w.top);
+            if (c->condition->op == OP_FLOP) f = copy_settings(c, flip_copy(c, 4), f);
+        }
+    } else if (c->condition->op == OP_FLOP) {
+        m = true;  // inside the range
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Jump statements
+
+// The LAST of a list value: the values move down to just above the loop's stack depth.
+static void move_last_values(i32 target) {
+    if (last_result || last_result_count <= 0) return;
+    i32 to = loop_stack[target].value_depth + 1;
+    i32 from = last_result_base + 1;
+    i32 n = last_result_count;
+    Scalar **st = stack_grow(to - 1, n);
+    if (to <= from)
+        for (i32 i = 0; i < n; i++) st[to + i] = scalar_temp_copy(st[from + i]);
+    else
+        for (i32 i = n - 1; i >= 0; i--) st[to + i] = scalar_temp_copy(st[from + i]);
+}
+
+// The values of return's list, evaluated above top; their top is returned.
+static i32 return_values(OpNode *n, i32 top) {
+    Operand &o = n->arg[2];
+    switch (o.kind & A_MASK) {
+    case A_EXPR:
+        return evaluate(o.p.node, o.flags & FLAG_LIST ? CONTEXT_LIST : CONTEXT_SCALAR, top);
+    case A_STAB:
+        return stack_push(top, variable_value(o.p.sym));
+    default:  // A_LITERAL
+        return stack_push(top, o.p.str);
+    }
+}
+
+// Whether the node is a next, last, redo or return the executor takes itself; other
+// shapes (a computed label, an unusual return operand) are left to the evaluator.
+static bool direct_jump_node(OpNode *n) {
+    switch (n->op) {
+    case OP_REDO:
+    case OP_NEXT:
+    case OP_LAST:
+        return n->count == 0 || (n->arg[1].kind & A_MASK) == A_NULL ||
+               (n->arg[1].kind & A_MASK) == A_LITERAL;
+    case OP_RETURN:
+        if (n->count < 2 || (n->arg[2].kind & A_HELD)) return false;
+        switch (n->arg[2].kind & A_MASK) {
+        case A_EXPR:
+        case A_STAB:
+        case A_LITERAL:
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+// Runs the jump statement n: it is left pending for a walk of this boundary, or unwinds.
+static void jump_statement(OpNode *n, const Walk &w) {
+    const char *label = nullptr;
+    int value = n->op;
+    if (n->op == OP_RETURN) {
+        i32 p = return_values(n, w.top);
+        if (current_frame && current_frame->wants_list) {
+            last_result = nullptr;
+            last_result_base = w.top;
+            last_result_count = p - w.top;
+        } else {
+            last_result = scalar_temp_copy(p > w.top ? stack_vector()[p] : &scalar_undef);
+        }
+        label = "_SUB_";
+        value = OP_LAST;
+    } else if (n->count >= 1 && (n->arg[1].kind & A_MASK) == A_LITERAL) {
+        label = scalar_to_string(n->arg[1].p.str);
+    }
+    i32 target = loop_find_target(label);
+    if (value == OP_LAST) move_last_values(target);
+    take_jump(target, value);
+}
+
+// ---------------------------------------------------------------------------------------
+// Blocks and loops
+
+// Step 7 for block_cmd and while_cmd (and step 2 for them in goto search mode): pushes the
+// loop entry, runs the body and continue block, and takes the jumps delivered to the entry.
+static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
+    if (!(f & CF_LABEL_PUSHED)) {
+        f |= CF_LABEL_PUSHED;
+        w.entry = push_loop_entry(c->label, w.top);
+    }
+    Command *body = c->body.compound.true_branch;
+    Command *cont = c->body.compound.else_branch;
+    SearchPattern *old_pattern = current_pattern;
+    i32 old_save = save_stack->fill;
+    // A jump out of a subroutine call skips the call's own restoring of the base.
+    i32 old_temps_base = temps_base;
+    bool in_body = true;
+    for (;;) {
+        int jump;
+        try {
+            if (in_body) {
+                if (body) {
+                    w.p = run_list(body, wanted(w.context, f), w.top);
+                    if (pending_target >= 0) goto pending;
+                    w.r = value_at(w.p);
+                }
+                if (search && goto_target) {
+                    // Not in the body: perhaps in the continue block.
+                    if (cont) {
+                        w.p = run_list(cont, wanted(w.context, f), w.top);
+                        if (pending_target >= 0) goto pending;
+                        w.r = value_at(w.p);
+                    }
+                    if (goto_target) return LOOP_NOT_FOUND;
+                    goto finish;
+                }
+            }
+            // The continue step.
+            if (cont) {
+                w.p = run_list(cont, wanted(w.context, f), w.top);
+                if (pending_target >= 0) goto pending;
+                w.r = value_at(w.p);
+            }
+        finish:
+            current_pattern = old_pattern;
+            if (save_stack->fill > old_save) {
+                if (f & CF_VALUE_WANTED) {
+                    // The block's values must outlive the locals they may be.
+                    Scalar **st = stack_vector();
+                    for (i32 i = w.top + 1; i <= w.p; i++) st[i] = scalar_temp_copy(st[i]);
+                    if (w.p > w.top) w.r = st[w.p];
+                }
+                unwind_save_stack(old_save);
+            }
+            return c->kind == while_cmd ? LOOP_RETEST : LOOP_STEP8;
+        pending:
+            if (pending_target != w.entry) return LOOP_PROPAGATE;
+            pending_target = -1;
+            jump = pending_value;
+        } catch (Unwind &u) {
+            if (u.target != w.entry) throw;
+            jump = u.value;
+        }
+        search = false;
+        f = c->flags | CF_LABEL_PUSHED;
+        temps_base = old_temps_base;
+        unwind_save_stack(old_save);
+        switch (jump) {
+        case JUMP_REDO:
+            in_body = true;
+            break;
+        case JUMP_NEXT:
+            w.r = &scalar_undef;
+            w.p = -2;
+            in_body = false;
+            break;
+        case JUMP_LAST:
+            if (last_result) {
+                w.r = last_result;
+                w.p = -2;
+            } else {
+                w.p = w.top + last_result_count;
+                w.r = value_at(w.p);
+            }
+            current_pattern = old_pattern;
+            return LOOP_DONE;
+        default:
+            fatal_error("longjmp returned bad value (%d)", jump);
+        }
+    }
+}
+
+// Numeric switch: where the walk goes for the variable's value. The table holds what the
+// replaced tests decide for whole numbers (below and above its range too); for any other
+// value the tests run in order, from the copy of the first one.
+static Command *number_switch_target(Command *c) {
+    double x = scalar_to_number(variable_value(c->fast_symbol));
+    if (x != std::floor(x)) return c->next;  // also a value that is not a number
+    double n = x - c->body.sw.offset;
+    i32 i = n <= 0 ? 0 : n >= c->body.sw.max ? c->body.sw.max : (i32)n;
+    return c->body.sw.table[i];
+}
+
+static i32 char_switch_index(Command *c) {
+    i32 n = (u8)scalar_to_string(variable_value(c->fast_symbol))[0] - c->body.sw.offset;
+    if (n < 0) return 0;
+    if (n > c->body.sw.max) return c->body.sw.max;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// The walk
+
+static i32 run_list(Command *cmd, int context, i32 top) {
+    Walk w;
+    w.context = context;
+    w.top = top;
+    w.entry_save_depth = save_stack->fill;
+    w.r = &scalar_undef;
+    w.p = -2;
+    w.entry = -1;
+    w.foreach_base = -1;
+    last_result_count = 0;
+
+    Command *c = cmd;
+    u16 f = 0;
+    bool m = false;
+    Test t;
+    u16 kind;
+    OpNode *e;
+    while (c) {
+        f = c->flags;
+        if (goto_target) {
+            // The goto label search: run into the blocks that may hold the label.
+            if (c->label && strcmp(c->label, goto_target) == 0) {
+                clear_goto_target();
+                goto test;
+            }
+            switch (c->kind) {
+            case if_cmd:
+            case else_cmd: {
+                SearchPattern *old_pattern = current_pattern;
+                i32 old_save = save_stack->fill;
+                w.p = run_list(c->body.compound.true_branch, wanted(context, f), top);
+                if (pending_target >= 0) return top;
+                w.r = value_at(w.p);
+                current_pattern = old_pattern;
+                if (save_stack->fill > old_save) unwind_save_stack(old_save);
+                c = c->kind == if_cmd ? c->body.compound.else_branch : c->next;
+                if (c && c->head == c && goto_target) return top;
+                continue;
+            }
+            case block_cmd:
+            case while_cmd:
+                switch (run_loop(w, c, f, true)) {
+                case LOOP_STEP8: goto step8;
+                case LOOP_RETEST: goto test;
+                case LOOP_DONE: goto step9;
+                case LOOP_PROPAGATE: return top;
+                case LOOP_NOT_FOUND: break;
+                }
+                break;
+            default:
+                break;
+            }
+            if (f & CF_LABEL_PUSHED) {
+                pop_loop_entry(w.entry);
+                w.entry = -1;
+            }
+            c = c->next;
+            // Back at the start of a loop ring: the label is not in this block.
+            if (c && c->head == c) return top;
+            continue;
+        }
+
+    test:
+        current_command = c;
+        if (f & CF_TEST_CONDITION) {
+            kind = f & CF_FAST_KIND;
+            t = fast_test(c, f, w, m);
+            if (t == TEST_SKIP) goto step9;
+            // A decided test's value is r alone: a list left by an earlier statement is
+            // not this statement's value.
+            if (t != TEST_EVALUATE && kind != fast_unflip) w.p = -2;
+            if (t == TEST_EVALUATE) {
+                record_last_result(w);
+                temps_free_to(temps_base);
+                e = c->condition;
+                if (direct_jump_node(e)) {
+                    jump_statement(e, w);
+                    return top;
+                }
+                w.p = evaluate(e,
+                               context == CONTEXT_LIST && (f & CF_VALUE_WANTED) &&
+                                       c->kind == expr_cmd && !c->body.simple.body_expr
+                                   ? CONTEXT_LIST
+                                   : CONTEXT_SCALAR,
+                               top);
+                w.r = value_at(w.p);
+                m = w.p > top && w.r ? scalar_true(w.r) : false;
+            } else if (t == TEST_DECIDED && (f & CF_FLIP_FLOP)) {
+                flip_flop(c, f, w, m);
+            }
+            if (f & CF_INVERTED) m = !m;
+            if (!m) goto step9;
+        }
+
+        switch (c->kind) {
+        case expr_cmd:
+            if ((e = c->body.simple.body_expr)) {
+                record_last_result(w);
+                temps_free_to(temps_base);
+                if (direct_jump_node(e)) {
+                    jump_statement(e, w);
+                    return top;
+                }
+                w.p = evaluate(e, wanted(context, f), top);
+                w.r = value_at(w.p);
+            }
+            goto step8;
+        case if_cmd:
+        case else_cmd: {
+            SearchPattern *old_pattern = current_pattern;
+            i32 old_save = save_stack->fill;
+            w.r = c->kind == if_cmd ? &scalar_yes : &scalar_undef;
+            w.p = -2;
+            if (Command *branch = c->body.compound.true_branch) {
+                w.p = run_list(branch, wanted(context, f), top);
+                if (pending_target >= 0) return top;
+                w.r = value_at(w.p);
+            }
+            current_pattern = old_pattern;
+            if (save_stack->fill > old_save) unwind_save_stack(old_save);
+            if (c->kind == else_cmd) goto step8;
+            c = c->body.compound.else_branch;  // the statement after the chain
+            continue;
+        }
+        case block_cmd:
+        case while_cmd:
+            switch (run_loop(w, c, f, false)) {
+            case LOOP_STEP8: goto step8;
+            case LOOP_RETEST: goto test;
+            case LOOP_PROPAGATE: return top;
+            default: goto step9;
+            }
+        case next_cmd:
+            c = c->body.compound.else_branch;
+            continue;
+        case number_switch_cmd:
+            c = number_switch_target(c);
+            continue;
+        case char_switch_cmd:
+            // Multi-line matching changes what the replaced tests mean: run them in order.
+            c = multiline_matching ? c->next : c->body.sw.table[char_switch_index(c)];
+            continue;
+        case elsif_cmd:
+            fatal_error("panic: ELSIF");
+        default:
+            fatal_error("panic: cmd_exec");
+        }
+
+    step8:
+        if (f & CF_MODIFIER_LOOP) {
+            f |= CF_TEST_CONDITION;
+            goto test;
+        }
+    step9:
+        if (f & CF_LABEL_PUSHED) {
+            pop_loop_entry(w.entry);
+            w.entry = -1;
+            if ((f & CF_FAST_KIND) == fast_foreach && save_stack->fill > w.foreach_base)
+                unwind_save_stack(w.foreach_base);
+        }
+        c = c->next;
+    }
+
+    if (context == CONTEXT_LIST && w.p >= -1) return w.p;
+    return stack_push(top, w.r);
+}
+
+i32 cmd_exec(Command *cmd, int context, i32 top) {
+    check_machine_stack();
+    BoundaryScope scope;
+    return run_list(cmd, context, top);
+}

@@ -1,0 +1,961 @@
+// The expression evaluator: a node's operands are evaluated onto the shared evaluation
+// stack by their kinds, then the node's operation is performed by one dispatch on its code.
+// Invariants: the stack vector is re-read after anything that may evaluate or grow it; a
+// single result is stored at base + 1; only the first seven operands are marked.
+#include <cmath>
+#include <sys/stat.h>
+
+#include "builtins/builtins.h"
+#include "driver/driver.h"
+#include "exec/operations.h"
+#include "front/construct.h"
+#include "front/lexer.h"
+#include "host/host.h"
+#include "platform/platform.h"
+
+Scalar *last_result;
+i32 last_result_base;
+i32 last_result_count;
+
+// ---------------------------------------------------------------------------------------
+// The evaluation stack and truth
+
+Scalar **stack_grow(i32 top, i32 n) {
+    if (!value_stack) value_stack = array_new(nullptr);
+    value_stack->flags &= (u8)~ARRAY_OWNING;  // borrowed pointers: never released here
+    i64 need = (i64)top + (n > 0 ? n : 0);
+    if (need > value_stack->max) {
+        // Room beyond the request, so that pushing one value at a time rarely reallocates.
+        i64 key = need + 128;
+        if (key >= INT32_MAX) allocation_too_large((unsigned long)need + 1);
+        array_store(value_stack, (i32)key, nullptr);
+    }
+    return value_stack->elements;
+}
+
+i32 stack_push(i32 top, Scalar *s) {
+    stack_grow(top, 1);
+    value_stack->elements[top + 1] = s;
+    return top + 1;
+}
+
+bool scalar_true(Scalar *s) {
+    if (!s) return false;
+    if (s->flags) {
+        if (s->length > 1) return true;
+        return s->length == 1 && s->text[0] != '0';
+    }
+    return s->number_valid && s->value.number != 0.0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Per-call state
+
+// What one evaluation of one node carries from its operands to its operation.
+struct Frame {
+    OpNode *node;
+    int context;
+    i32 base;
+    i32 marks[MARK_COUNT];
+    Scalar *subject;
+    bool assigning;
+    bool finished;  // a list-context read delivered the node's whole value
+};
+
+static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
+
+// The value of a Symbol's scalar, refreshed through its value magic.
+static Scalar *symbol_scalar(Symbol *sym) {
+    Scalar *v = symbol_value(sym);
+    if (v && v->magic && (symbol_body(sym)->symbol_flags & SYMBOL_VALUE_MAGIC)) {
+        Scalar *fresh = magic_get(v->magic);
+        if (fresh) v = fresh;
+    }
+    return v;
+}
+
+static void crement(Scalar *s, u16 flags) {
+    if (flags & FLAG_INCREMENT)
+        scalar_increment(s);
+    else
+        scalar_decrement(s);
+}
+
+// After an lvalue operand: the assigning flag, then the prefix or postfix step. The
+// operand's value is either pushed or, when it already stands at top, replaced.
+static i32 lvalue_step(Frame &f, u16 flags, i32 top, bool on_stack) {
+    f.assigning = true;
+    Scalar *s = f.subject;
+    Scalar *value = s;
+    if (flags & FLAG_PREFIX) {
+        crement(s, flags);
+        scalar_set_magic(s);
+        f.subject = f.node->target;
+    } else if (flags & FLAG_POSTFIX) {
+        value = scalar_temp_copy(s);
+        crement(s, flags);
+        scalar_set_magic(s);
+        f.subject = f.node->target;
+    }
+    if (on_stack) {
+        slot(top) = value;
+        return top;
+    }
+    return stack_push(top, value);
+}
+
+// ---------------------------------------------------------------------------------------
+// Command output and reading a handle
+
+// Back-quotes: the output of a command, joined (scalar context) or line by line (list).
+static i32 command_output(Frame &f, Operand &op, i32 top) {
+    Scalar *subject = f.subject;
+    interp_run(subject, op.p.str, top);
+    char *command = copy_string(scalar_to_string(subject));
+    HostStream *in = pipe_open(command, "r");
+    mem_free(command);
+    scalar_set_text(subject, "", 0);
+    if (!in) {
+        child_status = -1;
+        return f.context == CONTEXT_SCALAR ? stack_push(top, subject) : top;
+    }
+    if (f.context == CONTEXT_SCALAR) {
+        while (scalar_read_line(subject, in, subject->length)) {
+        }
+        top = stack_push(top, subject);
+    } else {
+        for (;;) {
+            Scalar *line = scalar_new(80);
+            if (!scalar_read_line(line, in, 0)) {
+                scalar_free(line);
+                break;
+            }
+            if (line->size > line->length + 21u) {
+                line->text = (char *)mem_realloc(line->text, (size_t)line->length + 1);
+                line->size = (u16)(line->length + 1);
+            }
+            top = stack_push(top, scalar_mark_temp(line));
+        }
+    }
+    child_status = pipe_close(in);
+    return top;
+}
+
+static bool is_glob_special(int c) {
+    return c && strchr("$&*(){}[]'\";\\|?<>~`", c) != nullptr;
+}
+
+// A name from the expansion program that contains a special character and names no file
+// is not a match.
+static bool glob_name_missing(Scalar *record) {
+    const char *t = record->text;
+    bool special = false;
+    for (u32 i = 0; i < record->length && !special; i++) special = is_glob_special((u8)t[i]);
+    if (!special) return false;
+    struct stat st;
+    return stat(t, &st) < 0;
+}
+
+// The stream the read goes to: the handle's own, or the next file of the @ARGV walk, or
+// the expansion program's output of a file-name pattern.
+static HostStream *read_stream(Frame &f, Symbol *handle, u16 kind, i32 top) {
+    FileHandle *fh = symbol_file_handle(handle);
+    if (!fh) return nullptr;
+    if (fh->input) return fh->input;
+    if (fh->flags & FH_ARGV) {
+        if (fh->flags & FH_START) {
+            fh->flags &= (u8)~FH_START;
+            fh->line_number = 0;
+            Array *names = symbol_array_of(handle);
+            if (names->fill < 0) array_push(names, scalar_make("-", 1));
+        }
+        HostStream *s = io_next_argv(handle);
+        if (!s) {
+            io_close(handle, false);
+            fh->flags |= FH_START;
+        }
+        return s;
+    }
+    if (kind == A_GLOB) {
+        interp_run(f.subject, symbol_value(handle), top);
+        Scalar *command = scalar_temp_copy(&scalar_no);
+        scalar_set_string(command, "wickglob ");
+        scalar_append_scalar(command, f.subject);
+        scalar_append_text(command, " |", 2);
+        io_open(handle, command->text, command->length);
+        return symbol_file_handle(handle)->input;
+    }
+    return nullptr;
+}
+
+// Trims a record's buffer to its text when it has more than `spare` unused bytes.
+static void trim_record(Scalar *s, u32 spare, u32 size) {
+    if (s->state == STATE_CUT || !s->text || s->size <= s->length + spare + 1u) return;
+    s->text = (char *)mem_realloc(s->text, size);
+    s->size = (u16)size;
+}
+
+// <HANDLE>, <$name> and <pattern>: one record into the subject (scalar context) or every
+// record as a list, which is then the whole node's value.
+static i32 read_handle(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 top) {
+    Symbol *handle = op.p.sym;
+    if (kind == A_INDREAD)
+        handle = symbol_lookup(scalar_to_string(symbol_scalar(handle)), SYMBOL_CREATE);
+    last_read_handle = handle;
+    InputSeparator saved = record_separator;
+    if (kind == A_GLOB) {
+        flags |= FLAG_POSTFIX;
+        if (!symbol_file_handle(handle)) symbol_file_handle(handle) = filehandle_new();
+        record_separator.text = const_cast<char *>("");
+        record_separator.length = 1;
+        record_separator.character = 0;
+        record_separator.paragraph = false;
+    }
+    if (i > 1) f.context = CONTEXT_SCALAR;
+    bool list = f.context == CONTEXT_LIST;
+    Scalar *record = list ? scalar_new(0) : f.subject;
+    top = stack_push(top, &scalar_undef);
+    HostStream *stream = read_stream(f, handle, kind, top);
+    FileHandle *fh = symbol_file_handle(handle);
+    if (!stream && warnings_enabled)
+        warn_message("Read on closed filehandle <%s>", symbol_name(handle));
+    // A record Scalar that had no buffer gets a small one, trimmed again after the read.
+    bool fresh = !list && !record->text && record != &scalar_undef;
+    if (fresh) scalar_grow(record, 80);
+    for (;;) {
+        if (!stream) {
+            slot(top) = &scalar_undef;
+            break;
+        }
+        int offset = 0;
+        if (f.node->op == OP_RCAT) offset = record->flags ? (int)record->length : 0;
+        if (!scalar_read_line(record, stream, offset)) {
+            stream_clear_error(stream);
+            stream = nullptr;
+            if (fh->flags & FH_ARGV) {
+                stream = io_next_argv(handle);
+                if (stream) continue;
+                io_close(handle, false);
+                fh->flags |= FH_START;
+            } else if (flags & FLAG_POSTFIX) {
+                io_close(handle, false);
+            }
+            slot(top) = &scalar_undef;
+            record_separator = saved;
+            if (list) {
+                top--;
+                scalar_mark_temp(record);
+                f.finished = true;
+                return top;
+            }
+            break;
+        }
+        fh->line_number++;
+        slot(top) = record;
+        if (flags & FLAG_POSTFIX) {
+            if (record->length &&
+                (u8)record->text[record->length - 1] == record_separator.character)
+                record->text[--record->length] = '\0';
+            if (glob_name_missing(record)) continue;
+        }
+        if (!list) {
+            if (fresh) trim_record(record, 80, record->length < 60 ? 80 : record->length + 40u);
+            break;
+        }
+        trim_record(record, 20, record->length + 1u);
+        scalar_mark_temp(record);
+        record = scalar_new(80);
+        top = stack_push(top, record);
+    }
+    record_separator = saved;
+    return top;
+}
+
+// ---------------------------------------------------------------------------------------
+// The operand loop
+
+static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 top) {
+    switch (kind) {
+    case A_EXPR:
+        return evaluate(op.p.node, (flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, top);
+    case A_CMD:
+        return cmd_exec(op.p.cmd, f.context, top);
+    case A_LEXPR:
+        // An element repeated in place (x=) is a scalar target although the repetition's
+        // left side carries the list flag.
+        if ((flags & FLAG_LIST) && !(f.node->op == OP_REPEAT && f.context == CONTEXT_SCALAR))
+            return evaluate(op.p.node, CONTEXT_LIST, top);
+        top = evaluate(op.p.node, CONTEXT_SCALAR, top);
+        f.subject = slot(top);
+        return lvalue_step(f, flags, top, true);
+    case A_STAB:
+        return stack_push(top, symbol_scalar(op.p.sym));
+    case A_LVAL: {
+        Scalar *v = symbol_scalar(op.p.sym);
+        if (!v) fatal_error("panic: A_LVAL");
+        f.subject = v;
+        return lvalue_step(f, flags, top, false);
+    }
+    case A_LITERAL:
+        return stack_push(top, op.p.str);
+    case A_DOUBLEQUOTE:
+        interp_run(f.subject, op.p.str, top);
+        return stack_push(top, f.subject);
+    case A_BACKTICK:
+        return command_output(f, op, top);
+    case A_READ:
+    case A_INDREAD:
+    case A_GLOB:
+        return read_handle(f, i, op, kind, flags, top);
+    case A_ARYSTAB:
+    case A_LARYSTAB: {
+        Array *a = symbol_array_of(op.p.sym);
+        // defined() looks at an element without ever creating it.
+        bool create = kind == A_LARYSTAB && f.node->op != OP_DEFINED;
+        Scalar *e = array_element(a, op.length, create);
+        if (kind == A_ARYSTAB) return stack_push(top, e);
+        f.subject = e;
+        return lvalue_step(f, flags, top, false);
+    }
+    case A_ARYLEN: {
+        Array *a = symbol_array_of(op.p.sym);
+        scalar_set_number(a->length_scalar, (double)a->fill + array_base);
+        return stack_push(top, a->length_scalar);
+    }
+    case A_LARYLEN: {
+        Array *a = symbol_array_of(op.p.sym);
+        if (!a->length_scalar) fatal_error("panic: A_LEXPR");
+        // A plain assignment is about to overwrite it.
+        if (f.node->op != OP_SASSIGN || (flags & (FLAG_PREFIX | FLAG_POSTFIX)))
+            scalar_set_number(a->length_scalar, (double)a->fill + array_base);
+        f.subject = a->length_scalar;
+        return lvalue_step(f, flags, top, false);
+    }
+    case A_STAR: {
+        Symbol *sym = op.p.sym;
+        symbol_add_array(sym);
+        symbol_add_hash(sym);
+        if (!symbol_file_handle(sym)) symbol_file_handle(sym) = filehandle_new();
+        return stack_push(top, sym);
+    }
+    case A_LSTAR:
+        f.subject = op.p.sym;
+        return stack_push(top, op.p.sym);
+    case A_WANTARRAY:
+        return stack_push(top, current_frame && current_frame->wants_list ? &scalar_yes
+                                                                         : &scalar_no);
+    case A_LENSTAB: {
+        Symbol *sym = op.p.sym;
+        Scalar *v = symbol_value(sym);
+        double n;
+        if (v && v->magic && (symbol_body(sym)->symbol_flags & SYMBOL_VALUE_MAGIC))
+            n = magic_length(v->magic);
+        else
+            n = scalar_length(v);
+        scalar_set_number(f.subject, n);
+        return stack_push(top, f.subject);
+    }
+    default:  // held operands, A_NULL, A_SPAT, A_WORD: the operation reads them itself
+        return stack_push(top, &scalar_undef);
+    }
+}
+
+// Evaluates operand k alone, as the only operand of the node (AND, OR, COND_EXPR and the
+// flip-flop choose one this way); the stack restarts at `top`.
+static i32 eval_chosen(Frame &f, int k, int as_index, i32 top) {
+    Operand &op = f.node->arg[k];
+    u16 flags = op.flags;
+    if (f.context == CONTEXT_LIST) flags |= FLAG_LIST;
+    return eval_operand(f, as_index, op, op.kind & A_MASK, flags, top);
+}
+
+// ---------------------------------------------------------------------------------------
+// The dispatch
+
+#define ST(k) (value_stack->elements[f.base + (k)])
+
+[[noreturn]] static void not_built(u16 code) {
+    fatal_error("panic: %s is not built yet", op_name(code));
+}
+
+// Processes, file tests, sockets, user databases, directories and the other host
+// operations, numbered in runs.
+static bool is_host_operation(u16 code) {
+    return (code >= OP_FORK && code <= OP_EXEC) || (code >= OP_CHOWN && code <= OP_CHROOT) ||
+           (code >= OP_FTRREAD && code <= OP_SSELECT) || (code >= OP_GPWNAM && code <= OP_PIPE);
+}
+
+static Scalar *set_number(Frame &f, double v) {
+    scalar_set_number(f.subject, v);
+    scalar_set_magic(f.subject);
+    return f.subject;
+}
+
+static Scalar *set_truth(Frame &f, bool v) { return set_number(f, v ? 1.0 : 0.0); }
+
+// A 32-bit result read back as an unsigned number.
+static Scalar *set_unsigned(Frame &f, u32 v) { return set_number(f, (double)v); }
+
+// Copies v into the subject (unless it is the subject) and runs the set-magic.
+static Scalar *set_copy(Frame &f, Scalar *v) {
+    if (v != f.subject) scalar_copy(f.subject, v);
+    scalar_set_magic(f.subject);
+    return f.subject;
+}
+
+// The single operand of a numeric or string function, or $_ when it has none.
+static Scalar *operand_or_underscore(Frame &f) {
+    OpNode *node = f.node;
+    if (node->count < 1 || (node->arg[1].kind & A_MASK) == A_NULL)
+        return symbol_value(underscore_symbol());
+    return ST(1);
+}
+
+// Whether == compares the value as a number without surprise: it has a number, or its
+// text reads as one. Asked before the comparison makes its number current.
+static bool number_like(Scalar *s) { return !s || s->number_valid || looks_like_number(s); }
+
+static u32 shift_count(Scalar *s) { return (u32)(u16)number_to_int16(scalar_to_number(s)) & 0xff; }
+
+static bool vec_bit_strings(Scalar *l, Scalar *r) {
+    return vec_used && !(l && l->number_valid) && !(r && r->number_valid);
+}
+
+static u32 long_of(Scalar *s) { return (u32)number_to_int32(scalar_to_number(s)); }
+
+// The array, hash or handle Symbol named by operand 1.
+static Symbol *operand_symbol(Frame &f) { return f.node->arg[1].p.sym; }
+
+// The label of next, last, redo and goto, or null without one. The operand is held, so
+// it is evaluated here (a bare label is a literal).
+static const char *label_text(Frame &f) {
+    OpNode *node = f.node;
+    if (node->count < 1 || (node->arg[1].kind & A_MASK) == A_NULL) return nullptr;
+    Operand &op = node->arg[1];
+    if (op.kind & A_HELD) eval_operand(f, 1, op, op.kind & A_MASK, op.flags, f.base);
+    return scalar_to_string(ST(1));
+}
+
+static i32 perform(Frame &f, i32 top) {
+    OpNode *node = f.node;
+    u16 code = node->op;
+    for (;;) {
+        Scalar *result = f.subject;
+        switch (code) {
+        default:  // NULL and codes beyond the table: the target is the result
+            if (is_host_operation(code)) not_built(code);
+            result = node->target;
+            break;
+
+        // --- Structure and context
+        case OP_RCAT:  // the read operand appended a line to the subject
+            scalar_set_magic(f.subject);
+            break;
+        case OP_ITEM:  // the operand's values, or one of them
+            if (f.context == CONTEXT_LIST) return top;
+            result = set_copy(f, ST(1));
+            break;
+        case OP_SCALAR:
+            result = set_copy(f, ST(1));
+            break;
+        case OP_ITEM2:  // the operand AND, OR or COND_EXPR chose
+        case OP_ITEM3:
+            if (f.context == CONTEXT_LIST) return top;
+            result = set_copy(f, top > f.base ? slot(top) : &scalar_undef);
+            break;
+        case OP_COMMA:
+            if (f.context == CONTEXT_LIST) return top;
+            result = f.marks[2] > f.marks[1] ? slot(f.marks[1] + 1) : &scalar_undef;
+            break;
+        case OP_LIST:
+            if (f.context == CONTEXT_LIST) return top;
+            result = top > f.base ? slot(top) : &scalar_undef;
+            break;
+        case OP_AND:  // the right side only when the left is true
+        case OP_OR:
+            if (scalar_true(ST(1)) == (code == OP_AND)) {
+                top = eval_chosen(f, 2, 1, f.base);
+                if (f.finished) return top;
+                f.marks[1] = top;
+                code = OP_ITEM2;
+                continue;
+            }
+            result = f.assigning ? set_copy(f, ST(1)) : ST(1);
+            break;
+        case OP_COND_EXPR: {
+            int k = scalar_true(ST(1)) ? 2 : 3;
+            top = eval_chosen(f, k, 1, f.base);
+            if (f.finished) return top;
+            f.marks[1] = top;
+            code = k == 2 ? OP_ITEM2 : OP_ITEM3;
+            continue;
+        }
+        case OP_ASSIGN:  // decided once, by the shape of the left side
+            if (node->arg[1].flags & FLAG_LIST)
+                node->op = node->count == 1 ? OP_LOCAL : OP_AASSIGN;
+            else
+                node->op = OP_SASSIGN;
+            code = node->op;
+            continue;
+        case OP_LOCAL:  // local(list): a list assignment from nothing
+            f.marks[2] = f.marks[1];
+            return do_assign(node, f.context, f.marks);
+        case OP_AASSIGN:
+            return do_assign(node, f.context, f.marks);
+        case OP_SASSIGN:
+            result = set_copy(f, ST(2));
+            break;
+        case OP_LARRAY:  // a whole array as an assignment target, for do_assign
+        case OP_LHASH:
+            f.subject->flags = 0;
+            f.subject->number_valid = 0;
+            f.subject->value.pointer = operand_symbol(f);
+            f.subject->state = code == OP_LARRAY ? STATE_ARRAY_LVALUE : STATE_HASH_LVALUE;
+            break;
+
+        // --- Numbers
+        case OP_POW:
+            result = set_number(f, std::pow(scalar_to_number(ST(1)), scalar_to_number(ST(2))));
+            break;
+        case OP_MULTIPLY:
+            result = set_number(f, scalar_to_number(ST(1)) * scalar_to_number(ST(2)));
+            break;
+        case OP_DIVIDE: {
+            double a = scalar_to_number(ST(1)), b = scalar_to_number(ST(2));
+            if (b == 0.0) fatal_error("Illegal division by zero");
+            result = set_number(f, a / b);
+            break;
+        }
+        case OP_MODULO:
+            result = set_unsigned(f, modulo_of(scalar_to_number(ST(1)), scalar_to_number(ST(2))));
+            break;
+        case OP_ADD:
+            result = set_number(f, scalar_to_number(ST(1)) + scalar_to_number(ST(2)));
+            break;
+        case OP_SUBTRACT:
+            result = set_number(f, scalar_to_number(ST(1)) - scalar_to_number(ST(2)));
+            break;
+        case OP_LEFT_SHIFT: {  // counts of 32 and more shift every bit out
+            u32 a = long_of(ST(1)), n = shift_count(ST(2));
+            result = set_unsigned(f, n < 32 ? a << n : 0);
+            break;
+        }
+        case OP_RIGHT_SHIFT: {  // zeros enter from the left
+            u32 a = long_of(ST(1)), n = shift_count(ST(2));
+            result = set_unsigned(f, n < 32 ? a >> n : 0);
+            break;
+        }
+        case OP_EQ:
+            if (warnings_enabled && (!number_like(ST(1)) || !number_like(ST(2))))
+                warn_message("Possible use of == on string value");
+            [[fallthrough]];
+        case OP_LT:
+        case OP_GT:
+        case OP_LE:
+        case OP_GE:
+        case OP_NE:
+        case OP_NCMP: {
+            double a = scalar_to_number(ST(1)), b = scalar_to_number(ST(2));
+            switch (code) {
+            case OP_LT: result = set_truth(f, a < b); break;
+            case OP_GT: result = set_truth(f, a > b); break;
+            case OP_LE: result = set_truth(f, a <= b); break;
+            case OP_GE: result = set_truth(f, a >= b); break;
+            case OP_EQ: result = set_truth(f, a == b); break;
+            case OP_NE: result = set_truth(f, a != b); break;
+            default: result = set_number(f, a < b ? -1.0 : a > b ? 1.0 : 0.0); break;
+            }
+            break;
+        }
+        case OP_BIT_AND:
+        case OP_XOR:
+        case OP_BIT_OR: {
+            Scalar *l = ST(1), *r = ST(2);
+            if (vec_bit_strings(l, r)) {
+                string_bit_op(code, f.subject, l, r);
+                break;
+            }
+            u32 a = long_of(l), b = long_of(r);
+            result = set_unsigned(f, code == OP_BIT_AND ? a & b : code == OP_XOR ? a ^ b : a | b);
+            break;
+        }
+        case OP_NEGATE: {  // a negated zero prints as 0, not -0
+            double v = -scalar_to_number(ST(1));
+            result = set_number(f, v == 0.0 ? 0.0 : v);
+            break;
+        }
+        case OP_NOT:
+            result = set_truth(f, !scalar_true(ST(1)));
+            break;
+        case OP_COMPLEMENT: {
+            Scalar *s = ST(1);
+            if (!vec_used || (s && s->number_valid)) {
+                result = set_unsigned(f, ~long_of(s));
+                break;
+            }
+            if (s != f.subject) scalar_copy(f.subject, s);
+            scalar_to_string(f.subject);
+            for (u32 i = 0; i < f.subject->length; i++) f.subject->text[i] = (char)~f.subject->text[i];
+            f.subject->number_valid = 0;
+            f.subject->flags = SCALAR_TEXT_VALID;
+            scalar_set_magic(f.subject);
+            break;
+        }
+        case OP_ATAN2:
+            result = set_number(f, std::atan2(scalar_to_number(ST(1)), scalar_to_number(ST(2))));
+            break;
+        case OP_SIN:
+            result = set_number(f, std::sin(scalar_to_number(operand_or_underscore(f))));
+            break;
+        case OP_COS:
+            result = set_number(f, std::cos(scalar_to_number(operand_or_underscore(f))));
+            break;
+        case OP_EXP:
+            result = set_number(f, std::exp(scalar_to_number(operand_or_underscore(f))));
+            break;
+        case OP_LOG: {
+            double x = scalar_to_number(operand_or_underscore(f));
+            if (x <= 0) fatal_error("Can't take log of %g\n", x);
+            result = set_number(f, std::log(x));
+            break;
+        }
+        case OP_SQRT: {
+            double x = scalar_to_number(operand_or_underscore(f));
+            if (x < 0) fatal_error("Can't take sqrt of %g\n", x);
+            result = set_number(f, std::sqrt(x));
+            break;
+        }
+        case OP_INT: {  // truncation toward zero; int(-0.5) is 0, not -0
+            double v = std::trunc(scalar_to_number(operand_or_underscore(f)));
+            result = set_number(f, v == 0.0 ? 0.0 : v);
+            break;
+        }
+        case OP_RAND: {
+            double x = node->count < 1 || (node->arg[1].kind & A_MASK) == A_NULL
+                           ? 1.0
+                           : scalar_to_number(ST(1));
+            if (x == 0.0) x = 1.0;
+            result = set_number(f, random_next() * x / 32768.0);
+            break;
+        }
+        case OP_SRAND:
+            if (node->count < 1 || (node->arg[1].kind & A_MASK) == A_NULL)
+                random_seed((u16)host_time());
+            else
+                random_seed((u16)number_to_int16(scalar_to_number(ST(1))));
+            result = &scalar_yes;
+            break;
+        case OP_TIME:
+            result = set_number(f, (double)host_time());
+            break;
+
+        // --- Strings
+        case OP_CONCAT:
+            if (ST(1) != f.subject) scalar_copy(f.subject, ST(1));
+            scalar_append_scalar(f.subject, ST(2));
+            scalar_set_magic(f.subject);
+            break;
+        case OP_REPEAT:
+            if (f.context == CONTEXT_LIST && (node->arg[1].flags & FLAG_LIST))
+                return repeat_list(f.marks);
+            repeat_string(f.subject, ST(1), ST(2));
+            break;
+        case OP_LENGTH:
+            result = set_number(f, scalar_length(operand_or_underscore(f)));
+            break;
+        case OP_SUBSTR:
+            result = substring(node, f.subject, ST(1), ST(2), node->count >= 3 ? ST(3) : nullptr);
+            break;
+        case OP_INDEX:
+            result = set_number(f, index_of(ST(1), ST(2), node->count >= 3 ? ST(3) : nullptr));
+            break;
+        case OP_RINDEX:
+            result = set_number(f, rindex_of(ST(1), ST(2), node->count >= 3 ? ST(3) : nullptr));
+            break;
+        case OP_ORD: {
+            Scalar *s = operand_or_underscore(f);
+            const char *t = scalar_to_string(s);
+            result = set_number(f, scalar_length(s) ? (u8)t[0] : 0);
+            break;
+        }
+        case OP_HEX: {
+            int count;
+            result = set_unsigned(f, read_hex(scalar_to_string(operand_or_underscore(f)), 99, &count));
+            break;
+        }
+        case OP_OCT:
+            result = set_unsigned(f, octal_value(scalar_to_string(operand_or_underscore(f))));
+            break;
+        case OP_SLT:
+            result = set_truth(f, scalar_compare(ST(1), ST(2)) < 0);
+            break;
+        case OP_SGT:
+            result = set_truth(f, scalar_compare(ST(1), ST(2)) > 0);
+            break;
+        case OP_SLE:
+            result = set_truth(f, scalar_compare(ST(1), ST(2)) <= 0);
+            break;
+        case OP_SGE:
+            result = set_truth(f, scalar_compare(ST(1), ST(2)) >= 0);
+            break;
+        case OP_SEQ:
+            result = set_truth(f, scalar_equal(ST(1), ST(2)));
+            break;
+        case OP_SNE:
+            result = set_truth(f, !scalar_equal(ST(1), ST(2)));
+            break;
+        case OP_SCMP:
+            result = set_number(f, scalar_compare(ST(1), ST(2)));
+            break;
+        case OP_CHOP:  // every value of the list; the target keeps the last character cut
+            for (i32 k = f.base + 1; k <= f.marks[1]; k++) chop_value(node->target, slot(k));
+            result = node->target;
+            break;
+        case OP_JOIN:
+            join_list(f.subject, f.marks);
+            break;
+
+        // --- Arrays, hashes and lists
+        case OP_ARRAY: {
+            Array *a = symbol_array_of(operand_symbol(f));
+            i32 n = a->fill + 1;
+            if (f.context == CONTEXT_SCALAR) {
+                result = set_number(f, n);
+                break;
+            }
+            Scalar **st = stack_grow(f.base, n);
+            if (n > 0) memcpy(st + f.base + 1, a->elements, (size_t)n * sizeof(Scalar *));
+            return f.base + n;
+        }
+        case OP_AELEM:
+            result = array_element(symbol_array_of(operand_symbol(f)), scalar_to_number(ST(2)), false);
+            break;
+        case OP_LAELEM: {
+            double subscript = scalar_to_number(ST(2));
+            result = array_element(symbol_array_of(operand_symbol(f)), subscript, true);
+            if (!result || result == &scalar_undef)
+                fatal_error("Assignment to non-creatable value, subscript %d",
+                            (int)((i64)number_to_int32(subscript) - array_base));
+            break;
+        }
+        case OP_HASH: {
+            Hash *h = symbol_hash_of(operand_symbol(f));
+            if (f.context == CONTEXT_LIST)
+                return hash_keys_values(f.subject, h, OP_HASH, f.context, f.base);
+            result = hash_fill_text(f.subject, h);
+            break;
+        }
+        // eval { ... }: the block runs protected; a fatal error inside gives undef and $@
+        case OP_TRY:
+            return run_protected(f.node->arg[1].p.cmd, f.context, f.base);
+        // keys, values, each: walks of the hash's iterator
+        case OP_KEYS: case OP_VALUES:
+            return hash_keys_values(f.subject, symbol_hash_of(operand_symbol(f)), code,
+                                    f.context, f.base);
+        case OP_EACH:
+            return hash_each(f.subject, symbol_hash_of(operand_symbol(f)), f.context, f.base);
+        case OP_HELEM: {
+            Scalar *key = ST(2);
+            const char *k = scalar_to_string(key);
+            result = hash_fetch(symbol_hash_of(operand_symbol(f)), k, scalar_length(key), false);
+            break;
+        }
+        case OP_LHELEM:
+            result = hash_element_for_store(operand_symbol(f), ST(2));
+            break;
+        case OP_DELETE:
+            result = hash_delete_key(operand_symbol(f), ST(2));
+            break;
+        case OP_LSLICE:
+        case OP_ASLICE:
+        case OP_HSLICE:
+        case OP_LASLICE:
+        case OP_LHSLICE: {
+            int kind = code == OP_LSLICE ? 2 : (code == OP_ASLICE || code == OP_LASLICE) ? 1 : 0;
+            bool lvalue = code == OP_LASLICE || code == OP_LHSLICE;
+            return take_slice(kind == 2 ? nullptr : operand_symbol(f), f.subject, kind, lvalue,
+                              f.context, f.marks);
+        }
+        case OP_PUSH: {
+            Array *a = symbol_array_of(operand_symbol(f));
+            if (f.marks[2] - f.marks[1] == 1) {
+                result = scalar_new(0);
+                scalar_copy(result, slot(f.marks[2]));
+                array_push(a, result);
+            } else {
+                result = push_values(a, f.marks);
+            }
+            break;
+        }
+        case OP_POP:
+        case OP_SHIFT: {
+            Array *a = symbol_array_of(operand_symbol(f));
+            result = code == OP_POP ? array_pop(a) : array_shift(a);
+            if (!result) result = &scalar_undef;
+            else if (a->flags & ARRAY_OWNING) scalar_mark_temp(result);
+            break;
+        }
+        case OP_UNSHIFT: {
+            Array *a = symbol_array_of(operand_symbol(f));
+            if (f.marks[2] - f.marks[1] == 1) {
+                Scalar *s = scalar_new(0);
+                scalar_copy(s, slot(f.marks[2]));
+                array_unshift(a, 1);
+                array_store(a, 0, s);
+            } else {
+                unshift_values(a, f.marks);
+            }
+            result = set_number(f, (double)a->fill + 1);
+            break;
+        }
+        case OP_RANGE:
+            return do_range(f.context, f.marks);
+        case OP_FLIP_OR_RANGE:
+            if (f.context == CONTEXT_LIST) {
+                if ((node->arg[1].kind & A_MASK) == A_LITERAL &&
+                    (node->arg[2].kind & A_MASK) == A_LITERAL)
+                    return range_into_array(node, f.marks);
+                // From now on a run-time range: the end is evaluated with the start.
+                node->op = OP_RANGE;
+                node->count = 2;
+                node->arg[2].flags &= (u16)~FLAG_LIST;
+                node->arg[2].kind &= A_MASK;
+                top = eval_operand(f, 2, node->arg[2], node->arg[2].kind, node->arg[2].flags,
+                                   f.base + 1);
+                f.marks[2] = top;
+                code = OP_RANGE;
+                continue;
+            }
+            node->op = OP_FLIP;
+            code = OP_FLIP;
+            continue;
+        case OP_FLIP:  // off: switches on when the start test holds
+            if (!flip_test(node->arg[1], ST(1))) {
+                scalar_set_text(f.subject, "", 0);
+                break;
+            }
+            node->arg[2].kind &= (u16)~A_HELD;
+            node->arg[1].kind |= A_HELD;
+            node->op = OP_FLOP;
+            if (!(node->flags & FLAG_COMMON)) {
+                result = set_number(f, 1.0);
+                break;
+            }
+            // The end test is tried on the same value at once.
+            scalar_set_number(f.subject, 0.0);
+            top = eval_operand(f, 2, node->arg[2], node->arg[2].kind, node->arg[2].flags,
+                               f.base + 1);
+            f.marks[2] = top;
+            code = OP_FLOP;
+            continue;
+        case OP_FLOP:  // on: counts up, and switches off when the end test holds
+            scalar_increment(f.subject);
+            if (flip_test(node->arg[2], ST(2))) {
+                node->op = OP_FLIP;
+                node->arg[1].kind &= (u16)~A_HELD;
+                node->arg[2].kind |= A_HELD;
+                scalar_append_text(f.subject, "E0", 2);
+            }
+            break;
+        case OP_DEFINED:
+            if (node->arg[1].kind & A_HELD) return defined_test(node->target, node, f.context, f.marks);
+            result = scalar_defined(f.subject) ? &scalar_yes : &scalar_no;
+            break;
+        case OP_UNDEF:
+            if (node->arg[1].kind & A_HELD) return undefine(node->target, node, f.context, f.marks);
+            undefine_value(f.subject);
+            result = &scalar_undef;
+            break;
+        case OP_STUDY:
+            return do_study(f.subject, node, f.context, f.marks);
+
+        // --- Subroutines, control and messages
+        case OP_SUBR:
+        case OP_DBSUBR:
+            return call_subroutine(node, f.context, f.marks);
+        case OP_RETURN:
+            record_return(f.marks);
+            loop_jump(OP_LAST, "_SUB_");
+        case OP_REDO:
+        case OP_NEXT:
+        case OP_LAST:
+            loop_jump(code, label_text(f));
+        case OP_GOTO: {
+            const char *label = label_text(f);
+            mem_free(goto_target);
+            goto_target = label && *label ? copy_string(label) : nullptr;
+            unwind_to(UNWIND_TOP_LEVEL, JUMP_EVAL);
+        }
+        case OP_DUMP:
+            undump_requested = true;
+            host_abort();
+        case OP_WARN:
+            warn_message("%s", message_text(f.subject, f.marks, "Warning: something's wrong"));
+            result = &scalar_yes;
+            break;
+        case OP_DIE:
+            fatal_error("%s", message_text(f.subject, f.marks, "Died"));
+        case OP_EXIT:
+            host_exit(node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL
+                          ? number_to_int16(scalar_to_number(ST(1)))
+                          : 0);
+        case OP_RESET:
+            reset_variables(node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL
+                                ? scalar_to_string(ST(1))
+                                : "",
+                            current_command ? current_command->package : main_package);
+            result = set_number(f, 1.0);
+            break;
+
+        // --- Printing to the standard handles
+        case OP_SELECT:
+            result = select_output(f.subject, node->count >= 1 &&
+                                                  (node->arg[1].kind & A_MASK) != A_NULL
+                                              ? handle_symbol(node, ST(1))
+                                              : nullptr);
+            break;
+        case OP_PRINT:
+        case OP_PRINTF:
+            result = set_number(f, print_operation(node, f.marks));
+            break;
+
+        // --- Operations of pieces that are not built yet
+        case OP_MATCH: case OP_NMATCH: case OP_SUBST: case OP_NSUBST: case OP_TRANS:
+        case OP_NTRANS: case OP_SPLIT: case OP_SPRINTF: case OP_PACK: case OP_UNPACK:
+        case OP_VEC: case OP_CALLER:
+        case OP_SORT: case OP_REVERSE: case OP_SPLICE: case OP_GREP: case OP_WRITE:
+        case OP_REQUIRE: case OP_DOFILE: case OP_EVAL: case OP_EVALONCE:
+        case OP_OPEN: case OP_CLOSE: case OP_EOF: case OP_GETC: case OP_TELL: case OP_RECV:
+        case OP_READ: case OP_SYSREAD: case OP_SYSWRITE: case OP_SEND: case OP_SEEK:
+        case OP_FCNTL: case OP_SYSIOCTL: case OP_FILENO: case OP_BINMODE:
+        case OP_DBMOPEN: case OP_DBMCLOSE: case OP_CHDIR:
+        case OP_TIMES: case OP_LOCALTIME: case OP_GMTIME: case OP_TRUNCATE: case OP_LSTAT:
+        case OP_STAT: case OP_CRYPT: case OP_ALARM: case OP_SLEEP:
+        case OP_FLOCK:
+            not_built(code);
+        }
+        slot(f.base + 1) = result;
+        return f.base + 1;
+    }
+}
+
+i32 evaluate(OpNode *node, int context, i32 top) {
+    if (!node) return stack_push(top, &scalar_undef);
+    Frame f;
+    f.node = node;
+    f.context = context;
+    f.base = top;
+    f.subject = node->target;
+    f.assigning = false;
+    f.finished = false;
+    for (int i = 0; i < MARK_COUNT; i++) f.marks[i] = top;
+    int n = node->count;
+    stack_grow(top, n > 0 ? n : 1);  // the result goes at least one slot above the base
+    for (int i = 1; i <= n; i++) {
+        Operand &op = node->arg[i];
+        top = eval_operand(f, i, op, op.kind, op.flags, top);
+        if (f.finished) return top;
+        if (i < MARK_COUNT) f.marks[i] = top;
+    }
+    return perform(f, top);
+}

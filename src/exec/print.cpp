@@ -1,0 +1,235 @@
+// Printing values to a file handle's stream: io_print with the $# number format and *name
+// values, io_print_list with $, and $\ (and printf's formatting), and looks_like_number.
+// Nothing here evaluates: the values are already on the evaluation stack.
+#include <cerrno>
+#include <cstdio>
+
+#include "driver/driver.h"
+#include "exec/operations.h"
+#include "host/host.h"
+#include "platform/platform.h"
+
+static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
+
+static const char *text_of(Scalar *s, u32 *len) {
+    const char *t = scalar_to_string(s);
+    *len = s && s->text ? s->length : 0;
+    return t;
+}
+
+static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+static bool write_all(HostStream *stream, const char *t, u32 n) {
+    if (n == 0) return true;
+    return stream_write(t, n, stream) > 0 && !stream_error(stream);
+}
+
+bool print_separator(HostStream *stream, Scalar *separator) {
+    if (!separator || !separator->flags || separator->length == 0) return true;
+    return write_all(stream, separator->text, separator->length);
+}
+
+// The $# format with one numeric conversion, rebuilt so that the host formatter only ever
+// sees a conversion it defines for the argument passed; any other format prints plainly.
+static void format_with_numeric_format(Scalar *out, double v) {
+    const char *f = numeric_format->text;
+    u32 n = numeric_format->length;
+    Scalar *spec = scalar_temp_copy(&scalar_no);
+    int conversions = 0;
+    char letter = 0;
+    for (u32 i = 0; i < n; i++) {
+        if (f[i] != '%') {
+            scalar_append_text(spec, f + i, 1);
+            continue;
+        }
+        if (i + 1 < n && f[i + 1] == '%') {
+            scalar_append_text(spec, "%%", 2);
+            i++;
+            continue;
+        }
+        u32 j = i + 1;
+        while (j < n && strchr("-+ #0", f[j])) j++;
+        while (j < n && f[j] >= '0' && f[j] <= '9') j++;
+        if (j < n && f[j] == '.') {
+            j++;
+            while (j < n && f[j] >= '0' && f[j] <= '9') j++;
+        }
+        u32 spec_end = j;
+        while (j < n && (f[j] == 'l' || f[j] == 'h')) j++;
+        if (j >= n || !strchr("eEfgGdiouxX", f[j]) || ++conversions > 1) {
+            conversions = 2;
+            break;
+        }
+        letter = f[j];
+        scalar_append_text(spec, f + i, spec_end - i);
+        if (strchr("diouxX", letter)) scalar_append_text(spec, "l", 1);
+        scalar_append_text(spec, &letter, 1);
+        i = j;
+    }
+    char small[64];
+    int len;
+    const char *format = conversions == 1 ? spec->text : "%.20g";
+    bool integral = conversions == 1 && strchr("diouxX", letter);
+    long iv = (long)number_to_int32(v);
+    len = integral ? snprintf(small, sizeof small, format, iv) : snprintf(small, sizeof small, format, v);
+    if (len < 0) len = 0;
+    scalar_grow(out, (u32)len + 1);
+    if (integral)
+        snprintf(out->text, (size_t)len + 1, format, iv);
+    else
+        snprintf(out->text, (size_t)len + 1, format, v);
+    out->length = (u16)len;
+    out->flags = SCALAR_TEXT_VALID;
+    out->number_valid = 0;
+}
+
+int io_print(Scalar *value, HostStream *stream) {
+    if (!stream) {
+        if (warnings_enabled) warn_message("print to unopened file");
+        errno = EBADF;
+        return 0;
+    }
+    if (!value) return 1;
+    if (numeric_format && numeric_format->flags && numeric_format->length) {
+        bool use = value->number_valid ? value->value.number != 0.0
+                                       : looks_like_number(value) && scalar_to_number(value) != 0.0;
+        if (use) {
+            Scalar *out = scalar_temp_copy(&scalar_no);
+            format_with_numeric_format(out, scalar_to_number(value));
+            write_all(stream, out->text, out->length);
+            return !stream_error(stream);
+        }
+    }
+    if (is_symbol(value)) {  // a *name value prints as *package'name
+        Symbol *sym = value;
+        if (value->magic && value->magic->magic_kind == 'X')
+            sym = static_cast<Symbol *>(value->magic->value.pointer);
+        Scalar *name = scalar_temp_copy(&scalar_no);
+        scalar_set_text(name, "*", 1);
+        Scalar *full = scalar_temp_copy(&scalar_no);
+        symbol_full_name(full, sym);
+        scalar_append_scalar(name, full);
+        return write_all(stream, name->text, name->length);
+    }
+    u32 len;
+    const char *t = text_of(value, &len);
+    return write_all(stream, t, len);
+}
+
+int looks_like_number(Scalar *s) {
+    if (!s || !s->flags || !s->text) return 1;
+    const char *p = s->text, *end = p + s->length;
+    auto digit = [&](const char *q) { return q < end && *q >= '0' && *q <= '9'; };
+    while (p < end && is_space((u8)*p)) p++;
+    if (p >= end) return 0;
+    if (*p == '+' || *p == '-') p++;
+    while (digit(p)) p++;
+    if (p == end) return 1;
+    if (*p == '.')
+        p++;
+    else if (p == s->text)
+        return 0;
+    while (digit(p)) p++;
+    if (p == end) return 1;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        p++;
+        if (p < end && (*p == '+' || *p == '-')) p++;
+        while (digit(p)) p++;
+    }
+    while (p < end && is_space((u8)*p)) p++;
+    return p >= end;
+}
+
+// printf's formatting for now: %s, %d, %i, %c and %% with flags, width and precision
+// (also given by *). Every other conversion belongs to the full formatter.
+static void format_simple(Scalar *dest, i32 first, i32 last) {
+    u32 flen;
+    const char *f = text_of(slot(first), &flen);
+    char *format = copy_string_n(f, flen);
+    scalar_set_text(dest, "", 0);
+    i32 next = first + 1;
+    auto take = [&]() -> Scalar * { return next <= last ? slot(next++) : nullptr; };
+    for (u32 i = 0; i < flen; i++) {
+        if (format[i] != '%') {
+            scalar_append_text(dest, format + i, 1);
+            continue;
+        }
+        if (i + 1 < flen && format[i + 1] == '%') {
+            scalar_append_text(dest, "%", 1);
+            i++;
+            continue;
+        }
+        char spec[48];
+        u32 k = 0;
+        spec[k++] = '%';
+        u32 j = i + 1;
+        while (j < flen && strchr("-+ #0", format[j]) && k < 8) spec[k++] = format[j++];
+        for (int part = 0; part < 2; part++) {
+            if (part == 1) {
+                if (j >= flen || format[j] != '.') break;
+                spec[k++] = format[j++];
+            }
+            if (j < flen && format[j] == '*') {
+                k += (u32)snprintf(spec + k, 12, "%d", number_to_int16(scalar_to_number(take())));
+                j++;
+            } else {
+                for (int d = 0; j < flen && format[j] >= '0' && format[j] <= '9'; d++, j++)
+                    if (d < 5) spec[k++] = format[j];
+            }
+        }
+        while (j < flen && (format[j] == 'l' || format[j] == 'h')) j++;
+        char c = j < flen ? format[j] : 0;
+        if (!c || !strchr("sdic", c)) {
+            mem_free(format);
+            fatal_error("panic: %s is not built yet", op_name(OP_SPRINTF));
+        }
+        Scalar *v = take();
+        char small[128];
+        int len;
+        const char *text = small;
+        if (c == 's') {
+            spec[k++] = 's';
+            spec[k] = 0;
+            const char *t = scalar_to_string(v);
+            len = snprintf(small, sizeof small, spec, t);
+            if (len >= (int)sizeof small) {
+                char *big = (char *)mem_alloc((size_t)len + 1);
+                snprintf(big, (size_t)len + 1, spec, t);
+                scalar_append_text(dest, big, (u32)len);
+                mem_free(big);
+                i = j;
+                continue;
+            }
+        } else if (c == 'c') {
+            spec[k++] = 'c';
+            spec[k] = 0;
+            len = snprintf(small, sizeof small, spec, number_to_int32(scalar_to_number(v)) & 0xff);
+            if (len >= (int)sizeof small) len = (int)sizeof small - 1;
+        } else {
+            spec[k++] = 'l';
+            spec[k++] = 'd';
+            spec[k] = 0;
+            len = snprintf(small, sizeof small, spec, (long)number_to_int32(scalar_to_number(v)));
+            if (len >= (int)sizeof small) len = (int)sizeof small - 1;
+        }
+        if (len > 0) scalar_append_text(dest, text, (u32)len);
+        i = j;
+    }
+    mem_free(format);
+}
+
+int io_print_list(OpNode *node, HostStream *stream, i32 *marks) {
+    if (!stream) return io_print(nullptr, stream);
+    i32 first = marks[1] + 1, last = marks[2];
+    if (node->op == OP_PRINTF) {
+        if (last < first) return 1;
+        format_simple(node->target, first, last);
+        return io_print(node->target, stream);
+    }
+    for (i32 k = first; k <= last; k++) {
+        if (k > first && !print_separator(stream, output_field_separator)) return 0;
+        if (!io_print(slot(k), stream)) return 0;
+    }
+    return print_separator(stream, output_record_separator) ? 1 : 0;
+}
+

@@ -1,0 +1,207 @@
+# Loops: while, until, for, foreach and bare blocks, continue blocks, next, last and redo
+# with and without labels, the loop's value, and the line-reading loop condition.
+
+=== next runs the continue block and then tests
+# A next that skipped the continue block would loop for ever or print 2.
+--- script
+for ($i = 0; $i < 5; $i++) {
+    next if $i == 2;
+    print $i;
+}
+print "\n";
+--- stdout
+0134
+
+=== until loop and continue block
+--- script
+$i = 0;
+until ($i >= 3) { print "i$i "; } continue { $i++; }
+print "end $i\n";
+--- stdout
+i0 i1 i2 end 3
+
+=== redo reruns the body without testing or advancing
+# The foreach variable stays on the same element for the rerun.
+--- script
+$n = 0;
+foreach $x (1, 2, 3) {
+    $n++;
+    if ($n == 2) { redo; }
+    print "$x:$n ";
+}
+print "\n";
+--- stdout
+1:1 2:3 3:4 
+
+=== last leaves only the innermost loop
+--- script
+foreach $i (1, 2) {
+    foreach $j (1, 2, 3) {
+        last if $j == 2;
+        print "$i$j ";
+    }
+    print "after$i ";
+}
+print "\n";
+--- stdout
+11 after1 21 after2 
+
+=== next and last with a label leave nested loops
+# The inner loop's entry is discarded on the way out; the outer loop goes on.
+--- script
+OUTER: foreach $i (1, 2, 3) {
+    foreach $j (1, 2, 3) {
+        next OUTER if $j == 2;
+        print "$i$j ";
+    }
+    print "never ";
+}
+print "\n";
+ROW: for ($r = 0; $r < 10; $r++) {
+    COL: for ($c = 0; $c < 10; $c++) {
+        while (1) {
+            if ($r * $c == 6) { last ROW; }
+            next COL;
+        }
+    }
+}
+print "$r $c\n";
+--- stdout
+11 21 31 
+1 6
+
+=== redo with a label reruns an outer loop's body
+--- script
+$tries = 0;
+OUTER: foreach $i (1, 2) {
+    $tries++;
+    foreach $j (1) {
+        redo OUTER if $tries == 1;
+    }
+    print "$i/$tries ";
+}
+print "\n";
+--- stdout
+1/2 2/3 
+
+=== a jump from a subroutine reaches the caller's loop
+# The jump crosses the call: the call's frame and @_ are put back on the way.
+--- script
+sub skip { next LINE if $_[0] == 2; last LINE if $_[0] == 4; }
+LINE: foreach $n (1, 2, 3, 4, 5) {
+    &skip($n);
+    print "$n ";
+}
+print "| @_\n";
+--- stdout
+1 3 | 
+
+=== bare block is a loop that runs once
+--- script
+{
+    print "a";
+    last;
+    print "b";
+}
+print "c\n";
+{ print "d"; next; print "e"; } continue { print "f"; }
+print "\n";
+--- stdout
+ac
+df
+
+=== last gives the loop the value of the statement before it
+# The subroutine's value is its last statement's, here the loop's.
+--- script
+sub f { $k = 0; while (1) { $k++; 'seven'; last; } }
+$v = &f;
+print "$v $k\n";
+--- stdout
+seven 1
+
+=== foreach aliases the elements and restores its variable
+--- script
+@a = (1, 2, 3);
+$x = 'old';
+foreach $x (@a) { $x *= 10; }
+print "@a $x\n";
+foreach (@a) { $_++; }
+print "@a\n";
+--- stdout
+10 20 30 old
+11 21 31
+
+=== foreach over a list and an empty list
+--- script
+foreach $w ('a', 'b') { print $w; }
+@none = ();
+foreach $w (@none) { print "never"; }
+print "|$w|\n";
+--- stdout
+ab||
+
+=== foreach variable is restored after a last and after die in eval
+--- script
+$v = 'keep';
+foreach $v (1, 2, 3) { last if $v == 2; }
+print "$v\n";
+eval { foreach $v (1, 2) { die "x\n"; } };
+print "$v $@";
+--- stdout
+keep
+keep x
+
+=== a recursive call inside foreach keeps the outer iteration
+# Each activation of the subroutine walks its own list.
+--- script
+sub walk {
+    local($depth) = @_;
+    foreach $i (1, 2) {
+        print "$depth.$i ";
+        &walk($depth + 1) if $depth < 2;
+    }
+}
+&walk(1);
+print "\n";
+--- stdout
+1.1 2.1 2.2 1.2 2.1 2.2 
+
+=== local inside a loop body is restored every pass
+--- script
+$x = 0;
+foreach $i (1, 2, 3) { local($x); $x .= $i; print "[$x]"; }
+print "[$x]\n";
+--- stdout
+[1][2][3][0]
+
+=== while reading a handle stops at a last line 0 without newline
+# The read fast path treats the record "0" as false; "0\n" is true.
+--- script
+while (<STDIN>) { print "[$_]"; }
+print "|\n";
+--- stdin nonl
+a
+0
+--- stdout
+[a
+]|
+
+=== a line 0 with its newline does not stop the loop
+--- script
+while (<STDIN>) { print "[$_]"; }
+print "|\n";
+--- stdin
+0
+b
+--- stdout
+[0
+][b
+]|
+
+=== a while loop with an empty body tests again each pass
+--- script
+$i = 0;
+while ($i++ < 3) { }
+print "$i\n";
+--- stdout
+4

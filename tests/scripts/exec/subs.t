@@ -1,0 +1,186 @@
+# Subroutine calls: arguments aliased through @_, the forms with and without an argument
+# list, return in scalar and list context, wantarray, recursion and its limits, and the
+# whole-variable operations defined, undef and study's neighbours.
+
+=== arguments and value of a call
+--- script
+sub add { $_[0] + $_[1]; }
+print &add(2, 3), " ", do add(10, 20), "\n";
+--- stdout
+5 30
+
+=== @_ aliases the caller's variables
+# Assigning to an element of @_ changes the argument variable itself.
+--- script
+sub bump { $_[0]++; $_[1] = 'set'; }
+$x = 5;
+@a = ('u', 'v');
+&bump($x, $a[1]);
+print "$x @a\n";
+--- stdout
+6 u set
+
+=== a call without an argument list shares the caller's @_
+--- script
+sub inner { print "inner(@_) "; }
+sub outer { &inner; &inner(); &inner('z'); print "outer(@_)\n"; }
+&outer('a', 'b');
+--- stdout
+inner(a b) inner() inner(z) outer(a b)
+
+=== assigning to @_ replaces the arguments without touching the caller
+--- script
+sub f { @_ = ('x', 'y', 'z'); $n = @_; print "$n @_ "; }
+$v = 'keep';
+&f($v);
+print "$v\n";
+--- stdout
+3 x y z keep
+
+=== return in scalar and list context
+# In scalar context the last value of the returned list is the value.
+--- script
+sub three { return ('a', 'b', 'c'); }
+@l = &three;
+$s = &three;
+$n = @l;
+print "$n $s @l\n";
+sub one { return 'only'; print "never\n"; }
+$t = &one;
+@m = &one;
+print "$t @m\n";
+--- stdout
+3 c a b c
+only only
+
+=== return from nested loops inside a subroutine
+--- script
+sub find {
+    local($want) = @_;
+    foreach $i (1, 2, 3, 4) {
+        foreach $j (1, 2, 3, 4) {
+            return $i * $j if $i * $j == $want;
+        }
+    }
+    'none';
+}
+print &find(6), " ", &find(99), " ", &find(16), "\n";
+--- stdout
+6 none 16
+
+=== return from inside a do block and an if block
+--- script
+sub early { if ($_[0]) { do { return 'inner'; }; } 'outer'; }
+print &early(1), " ", &early(0), "\n";
+--- stdout
+inner outer
+
+=== wantarray tells the caller's context
+--- script
+sub ctx { wantarray ? 'list' : 'scalar'; }
+@x = &ctx;
+$y = &ctx;
+print "$x[0] $y\n";
+--- stdout
+list scalar
+
+=== recursion keeps each activation's values
+--- script
+sub fact { local($n) = @_; $n <= 1 ? 1 : $n * &fact($n - 1); }
+sub fib { local($n) = @_; $n < 2 ? $n : &fib($n - 1) + &fib($n - 2); }
+print &fact(10), " ", &fib(15), "\n";
+--- stdout
+3628800 610
+
+=== the hundredth activation warns once under -w
+--- args
+-w {script}
+--- script
+sub deep { local($n) = @_; &deep($n - 1) if $n > 0; }
+&deep(150);
+print "ok\n";
+--- stdout
+ok
+--- stderr
+Deep recursion on subroutine "deep" at script.wk line 1.
+
+=== endless recursion stops with a message
+--- script
+sub down { &down; }
+&down;
+--- stderr
+Recursion too deep: the machine stack is exhausted at script.wk line 1.
+--- status
+255
+
+=== calling an undefined subroutine
+--- script
+print "before\n";
+&nosuch(1);
+--- stdout
+before
+--- stderr
+Undefined subroutine "main'nosuch" called at script.wk line 2.
+--- status
+255
+
+=== return outside a subroutine
+--- script
+return 1;
+--- stderr
+Can't return outside a subroutine at script.wk line 1.
+--- status
+255
+
+=== a jump to a label no loop carries
+--- script
+foreach $i (1) { last NOWHERE; }
+--- stderr
+Bad label: NOWHERE at script.wk line 1.
+--- status
+255
+
+=== defined and undef of a subroutine
+--- script
+sub f { 'f'; }
+print defined(&f) ? "def" : "undef", " ";
+print defined(&g) ? "def" : "undef", " ";
+undef &f;
+print defined(&f) ? "def" : "undef", "\n";
+&f;
+--- stdout
+def undef undef
+--- stderr
+Undefined subroutine "main'f" called at script.wk line 6.
+--- status
+255
+
+=== a subroutine may undefine itself while it runs
+--- script
+sub once { undef &once; 'ran'; }
+print &once, " ", defined(&once) ? "def" : "undef", "\n";
+--- stdout
+ran undef
+
+=== defined and undef of arrays and hashes
+--- script
+print defined(@a) ? 1 : 0;
+$a[0] = 1;
+print defined(@a) ? 1 : 0;
+undef @a;
+$n = @a;
+print " $n ";
+%h = ('k', 'v');
+print defined(%h) ? 1 : 0;
+undef %h;
+print defined(%h) ? 1 : 0, "\n";
+--- stdout
+01 0 10
+
+=== a call through a variable holding the name
+--- script
+sub hello { "hello @_"; }
+$name = 'hello';
+print &$name('you'), "\n";
+--- stdout
+hello you
