@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "driver/driver.h"
@@ -506,12 +505,8 @@ static void close_script_stream() {
         stream_clear_error(s);
         return;
     }
-    int pid = s->is_pipe ? s->pid : 0;
-    stream_close(s);
-    if (pid > 0) {
-        int status;
-        waitpid(pid, &status, 0);
-    }
+    if (s->is_pipe) pipe_close(s);  // the -P preprocessor: waits for its commands
+    else stream_close(s);
 }
 
 // End of the script text: the stream is closed, and with -n/-p the loop they opened is
