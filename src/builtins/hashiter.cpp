@@ -48,12 +48,14 @@ i32 hash_each(Scalar *subject, Hash *h, int context, i32 m0) {
     }
     if (!e) return m0;
     i32 top = m0;
+    Scalar **st = stack_grow(top, 2);
     if (context == 1) {
         last_each_key = key_scalar(e);
-        stack_grow(top, 1)[++top] = last_each_key;
+        st[++top] = last_each_key;
     }
     scalar_copy(subject, hash_iter_value(h, e));
     scalar_set_magic(subject);
-    stack_grow(top, 1)[++top] = subject;
+    st = stack_vector();  // the copy may have run magic that grew the stack
+    st[++top] = subject;
     return top;
 }

@@ -36,7 +36,10 @@ i32 run_protected(Command *list, int context, i32 base) {
             throw;
         }
         top = base;
-        if (context != 1) stack_grow(top, 1)[++top] = &scalar_undef;
+        if (context != 1) {
+            Scalar **st = stack_grow(top, 1);
+            st[++top] = &scalar_undef;
+        }
     }
     eval_depth--;
     if (loop_top >= entry) loop_top = entry - 1;

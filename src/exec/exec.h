@@ -76,6 +76,8 @@ enum : u8 {
     SAVE_ARRAY_SLOT = 10,
 };
 
+// Pushes a new entry of the given kind whose text field is free to carry an address.
+Scalar *save_push_entry(u8 kind);
 void save_scalar_value(Scalar *s);
 void save_int16(i16 *address);
 void save_int32(i32 *address);

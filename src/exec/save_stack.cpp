@@ -4,7 +4,7 @@
 #include "exec/exec.h"
 #include "host/host.h"
 
-static Scalar *push_entry(u8 kind) {
+Scalar *save_push_entry(u8 kind) {
     Scalar *e = scalar_new(0);
     if (e->text) {
         mem_free(e->text);  // the text field carries an address from here on
@@ -24,19 +24,19 @@ void save_scalar_value(Scalar *s) {
 }
 
 void save_int16(i16 *address) {
-    Scalar *e = push_entry(SAVE_INT16);
+    Scalar *e = save_push_entry(SAVE_INT16);
     e->text = reinterpret_cast<char *>(address);
     e->value.count = *address;
 }
 
 void save_int32(i32 *address) {
-    Scalar *e = push_entry(SAVE_INT32);
+    Scalar *e = save_push_entry(SAVE_INT32);
     e->text = reinterpret_cast<char *>(address);
     e->value.count = *address;
 }
 
 void save_scalar_slot(Scalar **address) {
-    Scalar *e = push_entry(SAVE_SCALAR_SLOT);
+    Scalar *e = save_push_entry(SAVE_SCALAR_SLOT);
     e->text = reinterpret_cast<char *>(address);
     e->magic = *address;
 }
@@ -44,19 +44,19 @@ void save_scalar_slot(Scalar **address) {
 void save_pointer_slot(void **address) { save_scalar_slot(reinterpret_cast<Scalar **>(address)); }
 
 void save_hash_slot(Hash **address) {
-    Scalar *e = push_entry(SAVE_HASH_SLOT);
+    Scalar *e = save_push_entry(SAVE_HASH_SLOT);
     e->text = reinterpret_cast<char *>(address);
     e->value.pointer = *address;
 }
 
 void save_array_slot(Array **address) {
-    Scalar *e = push_entry(SAVE_ARRAY_SLOT);
+    Scalar *e = save_push_entry(SAVE_ARRAY_SLOT);
     e->text = reinterpret_cast<char *>(address);
     e->value.pointer = *address;
 }
 
 void schedule_symbol_clear(Symbol *sym) {
-    Scalar *e = push_entry(SAVE_SYMBOL_CLEAR);
+    Scalar *e = save_push_entry(SAVE_SYMBOL_CLEAR);
     e->magic = sym;
 }
 

@@ -19,21 +19,9 @@ CallFrame *current_frame;
 // ---------------------------------------------------------------------------------------
 // Local arrays and hashes
 
-static Scalar *new_save_entry(u8 kind) {
-    Scalar *e = scalar_new(0);
-    if (e->text) {
-        mem_free(e->text);  // the text field carries a pointer from here on
-        e->text = nullptr;
-        e->size = 0;
-    }
-    e->state = kind;
-    array_push(save_stack, e);
-    return e;
-}
-
 Array *localize_array(Symbol *sym) {
     if (!symbol_array(sym)) symbol_add_array(sym);
-    Scalar *e = new_save_entry(SAVE_ARRAY);
+    Scalar *e = save_push_entry(SAVE_ARRAY);
     e->value.pointer = sym;
     e->text = reinterpret_cast<char *>(symbol_array(sym));
     symbol_array(sym) = nullptr;
@@ -43,7 +31,7 @@ Array *localize_array(Symbol *sym) {
 
 Hash *localize_hash(Symbol *sym) {
     if (!symbol_hash(sym)) symbol_add_hash(sym);
-    Scalar *e = new_save_entry(SAVE_HASH);
+    Scalar *e = save_push_entry(SAVE_HASH);
     e->value.pointer = sym;
     e->text = reinterpret_cast<char *>(symbol_hash(sym));
     symbol_hash(sym) = nullptr;
@@ -111,7 +99,7 @@ static CallFrame *push_frame(Subroutine *sub, Symbol *sym, int context, bool has
     frame->saved_depth = sub->depth;
     frame->wants_list = (u16)context;
     frame->has_args = has_args;
-    Scalar *e = new_save_entry(SAVE_FRAME);
+    Scalar *e = save_push_entry(SAVE_FRAME);
     e->text = reinterpret_cast<char *>(frame);
     current_frame = frame;
     return frame;
