@@ -69,8 +69,8 @@ OpNode *parse_list(Scalar *text) {
         }
         loop_pop();
         restore();
-        Scalar *message = scalar_duplicate(symbol_value(symbol_lookup("@", SYMBOL_CREATE)));
-        fatal_error("%s\n", scalar_to_string(message));
+        // The message is built before $@ is set again, so $@'s own text can be passed.
+        fatal_error("%s\n", scalar_to_string(symbol_value(symbol_lookup("@", SYMBOL_CREATE))));
     }
     Command *tree = eval_tree;
     int errors = syntax_error_count;
@@ -320,7 +320,13 @@ void interp_compile(Scalar *string) {
             if (!braced && after < end && (*after == '[' || *after == '{')) {
                 Symbol *sym = symbol_lookup(name, 0);
                 if (sym && (*after == '[' ? symbol_array(sym) != nullptr : symbol_hash(sym) != nullptr)) {
-                    sub_end = scan_subscript(after, end);
+                    try {
+                        sub_end = scan_subscript(after, end);
+                    } catch (Unwind &) {
+                        scalar_free(list);
+                        scalar_free(tmpl);
+                        throw;
+                    }
                     if (pattern && pattern_gives_back(after, sub_end)) sub_end = after;
                 }
             }
@@ -344,8 +350,20 @@ void interp_compile(Scalar *string) {
     if (list->length) {
         list->text[0] = '(';
         scalar_append_string(list, ",$$);");
-        expr = parse_list(list);
-        expr->count--;  // the dummy $$ at the end
+        try {
+            expr = parse_list(list);
+        } catch (Unwind &) {
+            scalar_free(list);
+            scalar_free(tmpl);
+            throw;
+        }
+        // The dummy $$ at the end is dropped; what it owns goes with it, as the tree's
+        // own free no longer sees it.
+        Operand &dummy = expr->arg[expr->count];
+        u16 kind = dummy.kind & A_MASK;
+        if (kind == A_EXPR || kind == A_LEXPR) free_expression(dummy.p.node);
+        dummy = Operand{};
+        expr->count--;
     }
     scalar_free(list);
     scalar_take(string, tmpl);

@@ -245,6 +245,7 @@ static char *scan_body(char *open, const BodyKind &bk, Scalar **out, u16 *kind_o
             break;
         }
         if (!lex_read_line()) {
+            scalar_free(body);
             lex_line() = string_start_line;
             fatal_error("EOF in string");
         }
@@ -346,6 +347,9 @@ static char *here_document(char *from, OpNode *node) {
         Scalar *rest = text_scalar(p, (u32)(line_end - p));
         for (;;) {
             if (!lex_read_line()) {
+                scalar_free(rest);
+                scalar_free(body);
+                scalar_free(term);
                 lex_line() = string_start_line;
                 fatal_error("EOF in string");
             }
@@ -371,6 +375,8 @@ static char *here_document(char *from, OpNode *node) {
             q++;
         }
         if (!q || q >= line_end) {
+            scalar_free(body);
+            scalar_free(term);
             lex_line() = string_start_line;
             fatal_error("EOF in string");
         }
@@ -400,10 +406,23 @@ static char *here_document(char *from, OpNode *node) {
 // ---------------------------------------------------------------------------------------
 // lex_quoted
 
+static char *quoted_into(OpNode *node, char *from, int mode);
+
+// The node is freed when the construct fails with a fatal error (eval text goes on).
 char *lex_quoted(char *from, int mode) {
     OpNode *node = op_alloc(1);
     node->op = OP_ITEM;
     token_value.node = node;
+    try {
+        return quoted_into(node, from, mode);
+    } catch (Unwind &) {
+        free_expression(node);
+        token_value.node = nullptr;
+        throw;
+    }
+}
+
+static char *quoted_into(OpNode *node, char *from, int mode) {
     BodyKind bk = {A_DOUBLEQUOTE, string_keep, mode, false};
     char *open = from;
     if (mode == QUOTE_TERM) {
@@ -599,25 +618,9 @@ static char *pattern_limit(char *from) {
     return nl ? nl + 1 : line_end;
 }
 
-char *lex_match(char *from) {
-    char *p = from;
-    bool once = false;
-    if (*p == 'm') p++;
-    else if (*p == '?') once = true;
-    else if (*p != '/') fatal_error("panic: scanpat");
-    SearchPattern *pattern = pattern_new();
-    if (once) pattern->flags |= PAT_ONCE_ONLY;
-    int delim = p < line_end ? (u8)*p : 0;
-    char *limit = pattern_limit(p);
-    Scalar *body = empty_scalar(80);
-    const char *stop = p < limit ? scalar_append_until(body, p + 1, limit, delim, pattern_keep) : limit;
-    if (stop >= limit) {
-        scalar_free(body);
-        free_pattern(pattern);
-        report_syntax_error("Search pattern not terminated");
-        token_value.node = nullptr;
-        return limit;
-    }
+// The rest of lex_match after the body is collected: modifiers, check string, compiling.
+static char *match_into(SearchPattern *pattern, Scalar *body, const char *stop, int delim) {
+    char *p;
     p = match_modifiers(const_cast<char *>(stop) + 1, pattern);
     bool fold = (pattern->flags & PAT_IGNORE_CASE) != 0;
     i32 first = delim == '\'' ? -1 : first_variable(body);
@@ -640,6 +643,36 @@ char *lex_match(char *from) {
             compile_constant(pattern, body);
             pattern_choose_check(pattern);
         }
+    }
+    return p;
+}
+
+char *lex_match(char *from) {
+    char *p = from;
+    bool once = false;
+    if (*p == 'm') p++;
+    else if (*p == '?') once = true;
+    else if (*p != '/') fatal_error("panic: scanpat");
+    SearchPattern *pattern = pattern_new();
+    if (once) pattern->flags |= PAT_ONCE_ONLY;
+    int delim = p < line_end ? (u8)*p : 0;
+    char *limit = pattern_limit(p);
+    Scalar *body = empty_scalar(80);
+    const char *stop = p < limit ? scalar_append_until(body, p + 1, limit, delim, pattern_keep) : limit;
+    if (stop >= limit) {
+        scalar_free(body);
+        free_pattern(pattern);
+        report_syntax_error("Search pattern not terminated");
+        token_value.node = nullptr;
+        return limit;
+    }
+    try {
+        p = match_into(pattern, body, stop, delim);
+    } catch (Unwind &) {
+        // A pattern that fails to compile in eval text must not keep its pieces.
+        scalar_free(body);
+        free_pattern(pattern);
+        throw;
     }
     scalar_free(body);
     token_value.node = op_build_match(OP_MATCH, op_item(A_STAB, underscore_symbol()), pattern);
@@ -680,13 +713,26 @@ char *lex_subst(char *from) {
     if (stop >= limit)
         return subst_failed(pattern, body, "Substitution pattern not terminated", limit);
     i32 first = first_variable(body);
-    if (first >= 0) make_runtime(pattern, body, first);
-    else pattern_constant_prefix(pattern, body->text, body->length);
+    try {
+        if (first >= 0) make_runtime(pattern, body, first);
+    } catch (Unwind &) {
+        scalar_free(body);
+        free_pattern(pattern);
+        throw;
+    }
+    if (first < 0) pattern_constant_prefix(pattern, body->text, body->length);
 
     char *r = const_cast<char *>(open == close ? stop : stop + 1);
     if (r >= line_end)
         return subst_failed(pattern, body, "Substitution replacement not terminated", line_end);
-    char *p = lex_quoted(r, QUOTE_REPLACEMENT);
+    char *p;
+    try {
+        p = lex_quoted(r, QUOTE_REPLACEMENT);
+    } catch (Unwind &) {
+        scalar_free(body);
+        free_pattern(pattern);
+        throw;
+    }
     OpNode *replacement = token_value.node;
     pattern->replacement = replacement;
     Operand &item = replacement->arg[1];
@@ -721,7 +767,13 @@ char *lex_subst(char *from) {
     if (pattern->check && (pattern->flags & PAT_FLOATING_CONSTANT))
         fast_search_compile(pattern->check, fold);
     if (!pattern->runtime) {
-        compile_constant(pattern, body);
+        try {
+            compile_constant(pattern, body);
+        } catch (Unwind &) {
+            scalar_free(body);
+            free_pattern(pattern);
+            throw;
+        }
         pattern_choose_check(pattern);
     }
     scalar_free(body);
@@ -783,14 +835,27 @@ char *lex_trans(char *from) {
     };
     if (from >= line_end) return failed("Translation pattern not terminated");
     int open = (u8)*from;
-    char *p = lex_quoted(from, QUOTE_TRANSLIT);
-    Scalar *search = list_text(token_value.node);
+    Scalar *search = nullptr;
+    char *p;
+    try {
+        p = lex_quoted(from, QUOTE_TRANSLIT);
+    } catch (Unwind &) {
+        free_expression(node);
+        throw;
+    }
+    search = list_text(token_value.node);
     char *r = open == closing_delimiter(open) ? p - 1 : p;
     if (r >= line_end) {
         scalar_free(search);
         return failed("Translation replacement not terminated");
     }
-    p = lex_quoted(r, QUOTE_TRANSLIT | QUOTE_REPLACEMENT);
+    try {
+        p = lex_quoted(r, QUOTE_TRANSLIT | QUOTE_REPLACEMENT);
+    } catch (Unwind &) {
+        scalar_free(search);
+        free_expression(node);
+        throw;
+    }
     Scalar *replacement = list_text(token_value.node);
     bool complement = false, del = false, squeeze = false;
     for (; p < line_end; p++) {

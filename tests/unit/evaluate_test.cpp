@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -27,6 +28,15 @@ struct Arg {
     u16 flags = 0;
     u16 length = 0;
 };
+
+// Every node the helpers build, released with its operands when the test ends.
+std::vector<OpNode *> made_nodes;
+// Scalars a test makes outside any node, freed when it ends.
+std::vector<Scalar *> made_scalars;
+Scalar *kept(Scalar *s) {
+    made_scalars.push_back(s);
+    return s;
+}
 
 Arg lit(const char *t) { return {A_LITERAL, scalar_make(t, (u32)strlen(t))}; }
 Arg num(double x) { return {A_LITERAL, scalar_make_number(x)}; }
@@ -55,6 +65,7 @@ OpNode *node(u16 op, std::initializer_list<Arg> args) {
         x->arg[i].length = a.length;
         i++;
     }
+    made_nodes.push_back(x);
     return x;
 }
 
@@ -81,6 +92,27 @@ protected:
         loop_top = -1;
         array_base = 0;
         warnings_enabled = false;
+        free_made_nodes();
+        for (Scalar *s : made_scalars) scalar_free(s);
+        made_scalars.clear();
+        array_free(save_stack);
+        save_stack = nullptr;
+    }
+
+    // Frees the nodes the test built, each on its own: a node may stand in several trees,
+    // so the links between made nodes are cut first; what a node owns goes with it.
+    static void free_made_nodes() {
+        std::set<OpNode *> made(made_nodes.begin(), made_nodes.end());
+        for (OpNode *n : made)
+            for (int i = 1; i <= n->count; i++) {
+                u16 kind = n->arg[i].kind & A_MASK;
+                if ((kind == A_EXPR || kind == A_LEXPR) && made.count(n->arg[i].p.node)) {
+                    n->arg[i].kind = A_NULL;
+                    n->arg[i].p.any = nullptr;
+                }
+            }
+        for (OpNode *n : made) op_free(n);
+        made_nodes.clear();
     }
 
     // One scalar-context evaluation; its result must be the single value at 0.
@@ -149,7 +181,10 @@ TEST_F(EvaluateTest, TruthOfTextsAndNumbers) {
         {scalar_make_number(0.5), true}, {&scalar_undef, false},
         {scalar_make("\xe9", 1), true},
     };
-    for (const Case &c : cases) EXPECT_EQ(scalar_true(c.s), c.truth) << text(c.s);
+    for (const Case &c : cases) {
+        EXPECT_EQ(scalar_true(c.s), c.truth) << text(c.s);
+        scalar_free(c.s);
+    }
 }
 
 TEST_F(EvaluateTest, IntegerConversionsWrapToTheLowBits) {
@@ -773,18 +808,18 @@ TEST_F(HandleTest, ReadingAClosedHandleWarnsUnderW) {
 
 TEST_F(HandleTest, PrintWithSeparatorsAndNumberFormat) {
     Symbol *out = handle("OUT", "w");
-    Scalar *comma = scalar_make(":", 1), *nl = scalar_make("\n", 1);
+    Scalar *comma = kept(scalar_make(":", 1)), *nl = kept(scalar_make("\n", 1));
     output_field_separator = comma;
     output_record_separator = nl;
     OpNode *items = node(OP_LIST, {num(1), lit("x"), num(3)});
     EXPECT_EQ(value(node(OP_PRINT, {{A_WORD, out}, expr(items, FLAG_LIST)})), "1");
-    numeric_format = scalar_make("%.2f", 4);
+    numeric_format = kept(scalar_make("%.2f", 4));
     output_field_separator = nullptr;
     eval1(node(OP_PRINT, {{A_WORD, out}, expr(node(OP_LIST, {num(3), num(0), lit("2x")}), FLAG_LIST)}));
-    numeric_format = scalar_make("%s", 2);  // not a numeric conversion: printed plainly
+    numeric_format = kept(scalar_make("%s", 2));  // not a numeric conversion: printed plainly
     eval1(node(OP_PRINT, {{A_WORD, out}, num(0.5)}));
     numeric_format = nullptr;
-    output_record_separator = scalar_make("", 0);  // empty: nothing written, no failure
+    output_record_separator = kept(scalar_make("", 0));  // empty: nothing written, no failure
     EXPECT_EQ(value(node(OP_PRINT, {{A_WORD, out}, lit("end")})), "1");
     EXPECT_EQ(value(node(OP_PRINTF, {{A_WORD, out},
                                      expr(node(OP_LIST, {lit("<%-3s|%03d|%c%%>"), lit("a"),
@@ -832,8 +867,8 @@ TEST_F(EvaluateTest, LooksLikeNumber) {
     } cases[] = {{"12", 1},  {" 12 ", 1}, {"-3.5e2", 1}, {".", 1},  {"+", 1},
                  {"", 0},    {"abc", 0},  {"12abc", 0},  {"1e", 1}, {" x", 0}};
     for (const Case &c : cases)
-        EXPECT_EQ(looks_like_number(scalar_make(c.t, (u32)strlen(c.t))), c.expected) << c.t;
-    EXPECT_EQ(looks_like_number(scalar_make_number(1)), 1);
+        EXPECT_EQ(looks_like_number(kept(scalar_make(c.t, (u32)strlen(c.t)))), c.expected) << c.t;
+    EXPECT_EQ(looks_like_number(kept(scalar_make_number(1))), 1);
 }
 
 }  // namespace

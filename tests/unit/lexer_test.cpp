@@ -153,13 +153,61 @@ protected:
         scalar_set_text(symbol_value(sym("@")), "", 0);
     }
     void TearDown() override {
+        release(last_token);
+        last_token = 0;
+        for (OpNode *n : held_nodes) op_free(n);
+        held_nodes.clear();
         if (script_stream && script_stream != host_stdin) stream_close(script_stream);
         script_stream = nullptr;
+        scalar_free(line_buffer);
+        line_buffer = nullptr;
+        scalar_free(current_package_name);
+        current_package_name = nullptr;
+        scalar_free(subroutine_name);
+        subroutine_name = nullptr;
+        array_free(value_stack);
+        value_stack = nullptr;
+        array_free(save_stack);
+        save_stack = nullptr;
         if (!file_name.empty()) remove(file_name.c_str());
         eval_depth = 0;
         loop_top = -1;
         pattern_mode = "";
         warnings_enabled = false;
+    }
+
+    // Nodes handed to the test by node_of, freed when the test ends.
+    std::vector<OpNode *> held_nodes;
+
+    // Frees what the token just returned owns, as the parser's actions would.
+    static void release(int t) {
+        switch (t) {
+        case T_NAME:
+        case T_LABEL:
+            mem_free(token_value.text);
+            break;
+        case T_TERM:
+        case T_MATCHPAT:
+        case T_SUBSTITUTION:
+        case T_TRANSLITERATION:
+            op_free(token_value.node);
+            break;
+        case T_FORMLINES:
+            format_free(token_value.form);
+            break;
+        default:
+            break;
+        }
+    }
+
+    int last_token = 0;
+
+    // The next token; what the one before it owned is freed first.
+    int next() {
+        release(last_token);
+        last_token = 0;
+        last_token = lex_token();
+        return last_token;
     }
 
     // Points the lexer at text held whole in the buffer, as for eval text.
@@ -196,7 +244,7 @@ protected:
     std::vector<std::string> drain() {
         std::vector<std::string> out;
         for (int i = 0; i < 200; i++) {
-            int t = lex_token();
+            int t = next();
             if (t == 0) break;
             out.push_back(describe(t));
         }
@@ -205,14 +253,18 @@ protected:
     // The first token of the text, with the state that follows it.
     std::string first(const std::string &text, int state = EXPECT_TERM, int *after = nullptr) {
         source(text, state);
-        std::string d = describe(lex_token());
+        std::string d = describe(next());
         if (after) *after = expect;
         return d;
     }
     // The node of the first token (a term, pattern or transliteration).
     OpNode *node_of(const std::string &text, int state = EXPECT_TERM) {
         source(text, state);
-        lex_token();
+        int t = next();
+        if (t == T_TERM || t == T_MATCHPAT || t == T_SUBSTITUTION || t == T_TRANSLITERATION) {
+            held_nodes.push_back(token_value.node);
+            last_token = 0;
+        }
         return token_value.node;
     }
 
@@ -296,8 +348,8 @@ TEST_F(LexerTest, KeywordsCarryTheLineAndTheSaveDepth) {
     EXPECT_EQ(subroutine_line, 7);
     // The name is forced to be a bare word, even when it is a keyword.
     source("sub print { }");
-    lex_token();
-    EXPECT_EQ(describe(lex_token()), "T_NAME(print)");
+    next();
+    EXPECT_EQ(describe(next()), "T_NAME(print)");
     unwind_save_stack(depth);
     EXPECT_EQ(text_of(subroutine_name), "main");
 }
@@ -469,7 +521,7 @@ TEST_F(LexerTest, Variables) {
               list({"'('", "T_SCALARVAR($)", "T_NAME(r)", "')'", "T_ADDITIVE(ADD)", "'('",
                     "T_ARRAYVAR($)", "T_NAME(l)", "')'"}));
     source("${$r}", EXPECT_TERM);
-    lex_token();
+    next();
     EXPECT_EQ(std::string(line_buffer->text), "($$r)");
 }
 
@@ -851,10 +903,10 @@ TEST_F(LexerTest, FormatBodies) {
     compile_position.line = 1;
     source("format STDOUT =\n@<<< @>>> @|||\n$a $b $c\n@##.## ^<<<...\n$n, $t\n# a comment\n"
            "~~^<<< end\n$t\nplain text\n.\n1;\n");
-    EXPECT_EQ(describe(lex_token()), "T_FORMAT");
-    lex_token();
-    lex_token();
-    ASSERT_EQ(describe(lex_token()), "T_FORMLINES");
+    EXPECT_EQ(describe(next()), "T_FORMAT");
+    next();
+    next();
+    ASSERT_EQ(describe(next()), "T_FORMLINES");
     EXPECT_EQ(pieces(token_value.form),
               list({"'' k1 w4 d0 f0 values=($a,$b,$c,$$);@3", "' ' k2 w4 d0 f0", "' ' k3 w4 d0 f0",
                     "'\n' k0 w0 d0 f0", "'' k5 w6 d2 f16 values=($n, $t,$$);@5",
@@ -867,9 +919,9 @@ TEST_F(LexerTest, FormatBodies) {
 
 TEST_F(LexerTest, FormatFieldsOfEveryKind) {
     source("format =\n@* @ @#.# @. ^... ~ x\n$a $b $c $d $e\n.\n");
-    lex_token();
-    lex_token();
-    ASSERT_EQ(describe(lex_token()), "T_FORMLINES");
+    next();
+    next();
+    ASSERT_EQ(describe(next()), "T_FORMLINES");
     EXPECT_EQ(pieces(token_value.form),
               list({"'' k4 w1 d0 f0 values=($a,$b,$c,$d,$e,$$);@3", "'' k1 w1 d0 f0",
                     "' ' k5 w4 d1 f16", "' ' k5 w2 d0 f16", "' ' k1 w4 d0 f5",
@@ -878,15 +930,15 @@ TEST_F(LexerTest, FormatFieldsOfEveryKind) {
 
 TEST_F(LexerTest, FormatValuesAreSeparatedAutomatically) {
     source("format =\n@< @< @< @<\n$a \"b c\" 'd'$e\n.\n");
-    lex_token();
-    lex_token();
-    lex_token();
+    next();
+    next();
+    next();
     EXPECT_EQ(text_of(token_value.form->values_text), "($a,\"b c\",'d',$e,$$);");
     EXPECT_EQ(token_value.form->values_text->value.pointer, (void *)main_package);
     source("format =\n@< @<\n  $a;$b junk\n.\n");
-    lex_token();
-    lex_token();
-    lex_token();
+    next();
+    next();
+    next();
     EXPECT_EQ(text_of(token_value.form->values_text), "($a,$b,,$$);");
     EXPECT_EQ(syntax_error_count, 4);
     EXPECT_NE(reports().find("Please use commas to separate fields"), std::string::npos);
@@ -894,16 +946,16 @@ TEST_F(LexerTest, FormatValuesAreSeparatedAutomatically) {
 
 TEST_F(LexerTest, FormatErrors) {
     source("format =\n@<<\n.\n1;\n");
-    lex_token();
-    lex_token();
-    EXPECT_EQ(describe(lex_token()), "T_FORMLINES");
+    next();
+    next();
+    EXPECT_EQ(describe(next()), "T_FORMLINES");
     EXPECT_NE(reports().find("Missing values line"), std::string::npos);
     EXPECT_EQ(drain(), list({"T_TERM(LITERAL:1)", "';'"}));
     syntax_error_count = 0;
     source("format =\ntext\n");
-    lex_token();
-    lex_token();
-    EXPECT_EQ(describe(lex_token()), "T_FORMLINES");
+    next();
+    next();
+    EXPECT_EQ(describe(next()), "T_FORMLINES");
     EXPECT_EQ(pieces(token_value.form), list({"'text\n' k0 w0 d0 f0"}));
     EXPECT_NE(reports().find("Format not terminated"), std::string::npos);
     EXPECT_EQ(drain(), list({}));
@@ -957,7 +1009,7 @@ TEST_F(LexerTest, ForeignInterpreterLine) {
         program_argc = 3;
         program_argv = argv_wick;
         script_for_child("#!/bin/echo hello there\nprint 1;\n");
-        lex_token();
+        next();
         _exit(9);  // the exec failed
     }
     close(fds[1]);
@@ -1011,7 +1063,9 @@ TEST_F(LexerTest, EndMarkerHandsTheRestToData) {
     Scalar *line = scalar_new(0);
     ASSERT_NE(scalar_read_line(line, fh->input, 0), nullptr);
     EXPECT_EQ(text_of(line), "line a\n");
+    scalar_free(line);
     stream_close(fh->input);
+    fh->input = nullptr;
 }
 
 TEST_F(LexerTest, ControlZEndsTheScript) {
@@ -1024,11 +1078,11 @@ TEST_F(LexerTest, LineDirectivesUnderPreprocessing) {
     preprocess_mode = true;
     script_path = copy_string("orig.wk");
     script("# 1 \"<stdin>\"\n# 10 \"inc.h\" 1\n$a;\n# 3 \"<stdin>\" 2\n$b;\n#   comment\n");
-    EXPECT_EQ(describe(lex_token()), "T_SCALARVAR(a)");
+    EXPECT_EQ(describe(next()), "T_SCALARVAR(a)");
     EXPECT_EQ(compile_position.line, 10);
     EXPECT_EQ(text_of(symbol_value(compile_position.file)), "inc.h");
-    lex_token();
-    EXPECT_EQ(describe(lex_token()), "T_SCALARVAR(b)");
+    next();
+    EXPECT_EQ(describe(next()), "T_SCALARVAR(b)");
     EXPECT_EQ(compile_position.line, 3);
     EXPECT_EQ(text_of(symbol_value(compile_position.file)), "orig.wk");
     preprocess_mode = false;
@@ -1091,18 +1145,27 @@ protected:
     // Compiles a string body and describes template and list text.
     std::string compile(const char *body) {
         Scalar *s = scalar_make(body, 0);
-        interp_compile(s);
+        try {
+            interp_compile(s);
+        } catch (Unwind &) {
+            scalar_free(s);
+            throw;
+        }
         std::string t(s->text, s->length);
         OpNode *list = static_cast<OpNode *>(s->value.pointer);
         std::string d = t;
         if (list) d += " | " + std::to_string(list->count) + " values";
+        scalar_free(s);
         return d;
     }
     std::string run(const char *body) {
         Scalar *s = scalar_make(body, 0);
         Scalar *d = scalar_new(0);
         interp_run(d, s, 0);
-        return text_of(d);
+        std::string out = text_of(d);
+        scalar_free(d);
+        scalar_free(s);
+        return out;
     }
 };
 
