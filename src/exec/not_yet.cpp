@@ -1,6 +1,5 @@
 // Entry points of subsystems that are not built yet. Each stops the program with a
-// clear message if it is ever reached; nothing can reach them until those subsystems
-// exist (no dbm file can be opened, no statement can run).
+// clear message if it is ever reached; an entry goes when its subsystem defines it.
 #include "builtins/builtins.h"
 #include "exec/exec.h"
 #include "front/front.h"
@@ -14,3 +13,5 @@ DbmDatum dbm_next_key(DbmFile *) { fatal_error("panic: dbm files are not built y
 int dbm_store(DbmFile *, DbmDatum, DbmDatum) { fatal_error("panic: dbm files are not built yet"); }
 void vec_store(Scalar *, Scalar *) { fatal_error("panic: vec is not built yet"); }
 int io_close(Symbol *, bool) { fatal_error("panic: file handles are not built yet"); }
+int io_open(Symbol *, const char *, u32) { fatal_error("panic: open is not built yet"); }
+HostStream *io_next_argv(Symbol *) { fatal_error("panic: the <> walk over @ARGV is not built yet"); }

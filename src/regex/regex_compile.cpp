@@ -10,9 +10,6 @@
 #include "front/front.h"
 #include "regex/regex.h"
 
-// The lexer owns this count; the default keeps the compiler linkable on its own (unit tests).
-[[gnu::weak]] i32 study_count = 0;
-
 const char *const regex_node_names[RX_NODE_COUNT] = {
 #define REGEX_NODE_NAME(name, args, kind) #name,
     REGEX_NODE_TABLE(REGEX_NODE_NAME)
