@@ -15,23 +15,15 @@
 #include "exec/exec.h"
 #include "regex/regex.h"
 #include "values/values.h"
+#include "fixture.h"
 
 namespace {
 
 class RegexExecTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!main_package) {
-            main_package = hash_new(0);
-            main_package->package_name = copy_string("main");
-        }
-        if (!current_package) current_package = main_package;
-        current_command = nullptr;
-        last_read_handle = nullptr;
-        loop_top = -1;
-        // Errors are fatal errors: inside an eval they unwind to its loop entry.
-        eval_depth = 1;
-        loop_push("_EVAL_", 0);
+        fixture_main_package();
+        fixture_catch_fatal_errors();
         multiline_matching = false;
         match_variables_used = false;
     }
