@@ -17,17 +17,13 @@
 #include "front/lexer.h"
 #include "host/host.h"
 #include "platform/platform.h"
+#include "trees.h"
 
 void set_up_packages();  // symbol_test.cpp
 
 namespace {
 
-struct Arg {
-    u16 kind;
-    void *p;
-    u16 flags = 0;
-    u16 length = 0;
-};
+using namespace tree;
 
 // Every node the helpers build, released with its operands when the test ends.
 std::vector<OpNode *> made_nodes;
@@ -38,33 +34,9 @@ Scalar *kept(Scalar *s) {
     return s;
 }
 
-Arg lit(const char *t) { return {A_LITERAL, scalar_make(t, (u32)strlen(t))}; }
-Arg num(double x) { return {A_LITERAL, scalar_make_number(x)}; }
-Symbol *sym(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
-Arg var(const char *name) { return {A_STAB, sym(name)}; }
-Arg lval(const char *name, u16 flags = 0) { return {A_LVAL, sym(name), flags}; }
-Arg expr(OpNode *n, u16 flags = 0) { return {A_EXPR, n, flags}; }
-Arg held(Arg a) {
-    a.kind |= A_HELD;
-    return a;
-}
-Arg none() { return {A_NULL, nullptr}; }
-
-// A node with the given operands; substr targets get room for the piece they stand for.
+// A node with the given operands, released with its operands when the test ends.
 OpNode *node(u16 op, std::initializer_list<Arg> args) {
-    size_t n = args.size();
-    OpNode *x = (OpNode *)mem_calloc(1, sizeof(OpNode) + (n + 1) * sizeof(Operand));
-    x->target = (Scalar *)mem_calloc(1, sizeof(LvalueTarget));
-    x->count = (u16)n;
-    x->op = op;
-    int i = 1;
-    for (const Arg &a : args) {
-        x->arg[i].kind = a.kind;
-        x->arg[i].p.any = a.p;
-        x->arg[i].flags = a.flags;
-        x->arg[i].length = a.length;
-        i++;
-    }
+    OpNode *x = build(op, args);
     made_nodes.push_back(x);
     return x;
 }

@@ -12,46 +12,15 @@
 #include "exec/eval.h"
 #include "front/construct.h"
 #include "host/host.h"
+#include "trees.h"
 
 void set_up_packages();  // symbol_test.cpp
 
 namespace {
 
-struct Arg {
-    u16 kind;
-    void *p;
-    u16 flags = 0;
-};
+using namespace tree;
 
-Symbol *sym(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
-Arg num(double x) { return {A_LITERAL, scalar_make_number(x)}; }
-Arg lit(const char *t) { return {A_LITERAL, scalar_make(t, (u32)strlen(t))}; }
-Arg var(const char *name, u16 flags = 0) { return {A_STAB, sym(name), flags}; }
-Arg lval(const char *name, u16 flags = 0) { return {A_LVAL, sym(name), flags}; }
-Arg expr(OpNode *n, u16 flags = 0) { return {A_EXPR, n, flags}; }
-Arg word(Symbol *s) { return {A_WORD | A_HELD, s}; }
-Arg block(Command *c) { return {A_CMD, c}; }
-Arg held(Arg a) {
-    a.kind |= A_HELD;
-    return a;
-}
-Arg none() { return {A_NULL, nullptr}; }
-
-OpNode *node(u16 op, std::initializer_list<Arg> args) {
-    size_t n = args.size();
-    OpNode *x = (OpNode *)mem_calloc(1, sizeof(OpNode) + (n + 1) * sizeof(Operand));
-    x->target = scalar_new(0);
-    x->count = (u16)n;
-    x->op = op;
-    int i = 1;
-    for (const Arg &a : args) {
-        x->arg[i].kind = a.kind;
-        x->arg[i].p.any = a.p;
-        x->arg[i].flags = a.flags;
-        i++;
-    }
-    return x;
-}
+OpNode *node(u16 op, std::initializer_list<Arg> args) { return build(op, args); }
 
 OpNode *increment(const char *name) { return node(OP_ITEM, {lval(name, FLAG_PREFIX | FLAG_INCREMENT)}); }
 OpNode *less(const char *name, double limit) { return node(OP_LT, {var(name), num(limit)}); }
