@@ -215,15 +215,6 @@ void sub_call_for_signal(Symbol *sub_symbol, const char *signal_name) {
 // ---------------------------------------------------------------------------------------
 // List assignment
 
-// Empties the process environment (list assignment to %ENV, undef %ENV): the first change
-// makes the vector a private copy whose strings are the program's own.
-static void empty_environment() {
-    set_environment("NoNeSuCh", nullptr);
-    if (!environ) return;
-    for (char **entry = environ; *entry; entry++) mem_free(*entry);
-    environ[0] = nullptr;
-}
-
 // An alias Array assigned as a whole (@_ = ...) takes the new values as its own: it
 // forgets the Scalars it aliased and owns the copies it is given.
 static void own_elements(Array *a) {
@@ -237,7 +228,7 @@ static void own_elements(Array *a) {
 static int clear_assigned_hash(Symbol *sym, Hash *h) {
     int kind = 0;
     if (sym == env_symbol) {
-        empty_environment();
+        environment_clear();
         kind = 'E';
     } else if (sym == sig_symbol) {
         signal_reset_all();
@@ -448,7 +439,7 @@ i32 undefine(Scalar *target, OpNode *node, int context, i32 *marks) {
         Hash *h = symbol_hash(sym);
         // A package table stays: compiled code holds pointers to its Symbols.
         if (h && h->coefficients == 0) break;
-        if (sym == env_symbol) empty_environment();
+        if (sym == env_symbol) environment_clear();
         if (sym == sig_symbol) signal_reset_all();
         hash_free(h, false);
         symbol_hash(sym) = nullptr;

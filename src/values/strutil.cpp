@@ -428,3 +428,13 @@ void record_child_status(i32 pid, i32 status) {
     int n = snprintf(key, sizeof key, "%ld", long(pid));
     hash_store(finished_process_table, key, u32(n), scalar_make_number(status), 0);
 }
+
+// Empties the process environment (reset of E, list assignment to %ENV, undef %ENV).
+// set_environment first makes the vector a private copy whose strings are all our own, so
+// they can be released; the vector handed to the program is never written or freed.
+void environment_clear() {
+    set_environment("NoNeSuCh", nullptr);
+    if (!environ) return;
+    for (char **entry = environ; *entry; entry++) mem_free(*entry);
+    environ[0] = nullptr;
+}

@@ -247,16 +247,6 @@ void symbol_check_typos(int lo, int hi) {
     current_command = saved_command;
 }
 
-// Empties the process environment. set_environment first makes the vector a private copy
-// whose strings are all our own, so they can be released; the vector handed to the program
-// and its strings are never written or freed.
-static void empty_environment() {
-    set_environment("NoNeSuCh", nullptr);
-    if (!environ) return;
-    for (char **entry = environ; *entry; entry++) mem_free(*entry);
-    environ[0] = nullptr;
-}
-
 // Empties the scalar, array and hash of every Symbol of the table whose name starts with
 // the byte c.
 static void reset_names_starting(SymbolTable *table, int c) {
@@ -274,7 +264,7 @@ static void reset_names_starting(SymbolTable *table, int c) {
         // Package tables stay: emptying one would free Symbols that compiled code uses.
         if (h && h->coefficients != 0) {
             hash_clear(h, false);
-            if (env_symbol && h == symbol_hash(env_symbol)) empty_environment();
+            if (env_symbol && h == symbol_hash(env_symbol)) environment_clear();
         }
     }
 }

@@ -336,6 +336,7 @@ u32 read_hex(const char *text, int max, int *count);
 u16 swap16(u16 v);
 u32 swap32(u32 v);
 void set_environment(const char *name, const char *value);
+void environment_clear();
 int environment_index(const char *name);
 void record_child_status(i32 pid, i32 status);
 
