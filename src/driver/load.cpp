@@ -18,6 +18,13 @@ i32 run_protected(Command *list, int context, i32 base) {
     i32 save_fill = save_stack->fill;
     SearchPattern *pattern = current_pattern;
     SearchPattern *used = last_used_pattern;
+    auto restore = [&] {
+        eval_depth--;
+        temps_base = old_temps_base;
+        current_pattern = pattern;
+        last_used_pattern = used;
+        current_command = statement;
+    };
     temps_base = temps_top;
     set_eval_error_empty();
     eval_depth++;
@@ -27,12 +34,9 @@ i32 run_protected(Command *list, int context, i32 base) {
         top = cmd_exec(list, context, base);
     } catch (Unwind &u) {
         if (u.target != entry) {
-            // A jump to a loop outside the block: it leaves the eval too.
-            eval_depth--;
-            temps_base = old_temps_base;
-            current_pattern = pattern;
-            last_used_pattern = used;
-            current_command = statement;
+            // A jump to a loop outside the block: it leaves the eval too; the loop that
+            // catches it unwinds the save stack.
+            restore();
             throw;
         }
         top = base;
@@ -41,12 +45,8 @@ i32 run_protected(Command *list, int context, i32 base) {
             st[++top] = &scalar_undef;
         }
     }
-    eval_depth--;
+    restore();
     if (loop_top >= entry) loop_top = entry - 1;
-    temps_base = old_temps_base;
-    current_pattern = pattern;
-    last_used_pattern = used;
-    current_command = statement;
     unwind_save_stack(save_fill);
     return top;
 }
