@@ -132,8 +132,6 @@ def main():
         raise SystemExit(f"no scripts found under {sys.argv[2]}")
     rng = random.Random(SEED)
     env = dict(os.environ)
-    # Leaks on the error paths are not what this test looks for; memory errors are.
-    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     failures = 0
     made = 0
     with tempfile.TemporaryDirectory(prefix="wickfuzz") as work:

@@ -793,7 +793,10 @@ static bool works_on_underscore(OpNode *right) {
 }
 
 OpNode *op_bind(u16 op, OpNode *target, OpNode *right) {
-    if (!right) return nullptr;
+    if (!right) {  // the pattern's scan failed and was reported: the target goes too
+        free_expression(target);
+        return nullptr;
+    }
     bool negated = op == OP_NMATCH;
     u16 code = 0;
     switch (right->op) {
