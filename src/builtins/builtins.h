@@ -58,3 +58,17 @@ enum : u8 { FORM_CHOP = 1, FORM_SUPPRESS_BLANK = 2, FORM_ELLIPSIS = 4, FORM_REPE
 // OP_VALUES or OP_HASH); results go above m0 on the evaluation stack, the new top returns.
 i32 hash_keys_values(Scalar *subject, Hash *h, int code, int context, i32 m0);
 i32 hash_each(Scalar *subject, Hash *h, int context, i32 m0);
+
+// The match operators (MATCH, and NMATCH in scalar context): the subject string is the
+// value above marks[0]; list context gives the group texts, scalar context leaves "1" or
+// "" in target (set-magic run) as the single result. Returns the new top.
+i32 do_match(Scalar *target, OpNode *node, int context, i32 *marks);
+// split of the value above marks[0] by pattern with a 16-bit limit (0: no limit); the
+// fields in list context, their count in target in scalar context. Returns the new top.
+i32 do_split(Scalar *target, SearchPattern *pattern, i16 limit, int context, i32 *marks);
+// s///: replaces the matches of operand 2's pattern in subject; the node's target holds
+// the count and is stored at base + 1, whose index is returned.
+i32 do_subst(Scalar *subject, OpNode *node, i32 base);
+// tr///: transliterates subject through operand 2's table; the count of bytes found in
+// the search list.
+u16 do_trans(Scalar *subject, OpNode *node);

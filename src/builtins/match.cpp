@@ -5,3 +5,8 @@
 SearchPattern *current_pattern;
 SearchPattern *last_used_pattern;
 bool match_variables_used;
+
+i32 do_match(Scalar *, OpNode *, int, i32 *) { fatal_error("panic: m// is not built yet"); }
+i32 do_split(Scalar *, SearchPattern *, i16, int, i32 *) {
+    fatal_error("panic: split is not built yet");
+}

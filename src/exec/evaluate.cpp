@@ -919,15 +919,50 @@ static i32 perform(Frame &f, i32 top) {
             result = set_number(f, print_operation(node, f.marks));
             break;
 
-        // --- Operations of pieces that are not built yet
-        case OP_MATCH: case OP_NMATCH: case OP_SUBST: case OP_NSUBST: case OP_TRANS:
-        case OP_NTRANS: case OP_SPLIT: case OP_SPRINTF: case OP_PACK: case OP_UNPACK:
-        case OP_VEC: case OP_CALLER:
-        case OP_SORT: case OP_REVERSE: case OP_SPLICE: case OP_GREP: case OP_WRITE:
-        case OP_REQUIRE: case OP_DOFILE: case OP_EVAL: case OP_EVALONCE:
+        // --- Matching, substitution, transliteration and split
+        case OP_MATCH:
+            return do_match(f.subject, node, f.context, f.marks);
+        case OP_NMATCH:
+            top = do_match(f.subject, node, CONTEXT_SCALAR, f.marks);
+            scalar_copy(f.subject, scalar_true(f.subject) ? &scalar_no : &scalar_yes);
+            scalar_set_magic(f.subject);
+            slot(top) = f.subject;
+            return top;
+        case OP_SUBST:
+            return do_subst(f.subject, node, f.base);
+        case OP_NSUBST:
+            top = do_subst(f.subject, node, f.base);
+            if (scalar_true(node->target))
+                scalar_set_text(node->target, "", 0);
+            else
+                scalar_set_text(node->target, "1", 1);
+            return top;
+        case OP_TRANS:
+            result = node->target;
+            scalar_set_number(result, (double)do_trans(f.subject, node));
+            break;
+        case OP_NTRANS:
+            result = node->target;
+            if (do_trans(f.subject, node) == 0)
+                scalar_set_text(result, "1", 1);
+            else
+                scalar_set_text(result, "", 0);
+            break;
+        case OP_SPLIT:
+            return do_split(f.subject, node->arg[2].p.pat,
+                            number_to_int16(scalar_to_number(ST(3))), f.context, f.marks);
+
+        // --- File handle operations
         case OP_OPEN: case OP_CLOSE: case OP_EOF: case OP_GETC: case OP_TELL: case OP_RECV:
         case OP_READ: case OP_SYSREAD: case OP_SYSWRITE: case OP_SEND: case OP_SEEK:
         case OP_FCNTL: case OP_SYSIOCTL: case OP_FILENO: case OP_BINMODE:
+            return file_operation(node, f.subject, f.context, f.marks);
+
+        // --- Operations of pieces that are not built yet
+        case OP_SPRINTF: case OP_PACK: case OP_UNPACK:
+        case OP_VEC: case OP_CALLER:
+        case OP_SORT: case OP_REVERSE: case OP_SPLICE: case OP_GREP: case OP_WRITE:
+        case OP_REQUIRE: case OP_DOFILE: case OP_EVAL: case OP_EVALONCE:
         case OP_DBMOPEN: case OP_DBMCLOSE: case OP_CHDIR:
         case OP_TIMES: case OP_LOCALTIME: case OP_GMTIME: case OP_TRUNCATE: case OP_LSTAT:
         case OP_STAT: case OP_CRYPT: case OP_ALARM: case OP_SLEEP:

@@ -12,6 +12,3 @@ DbmDatum dbm_first_key(DbmFile *) { fatal_error("panic: dbm files are not built 
 DbmDatum dbm_next_key(DbmFile *) { fatal_error("panic: dbm files are not built yet"); }
 int dbm_store(DbmFile *, DbmDatum, DbmDatum) { fatal_error("panic: dbm files are not built yet"); }
 void vec_store(Scalar *, Scalar *) { fatal_error("panic: vec is not built yet"); }
-int io_close(Symbol *, bool) { fatal_error("panic: file handles are not built yet"); }
-int io_open(Symbol *, const char *, u32) { fatal_error("panic: open is not built yet"); }
-HostStream *io_next_argv(Symbol *) { fatal_error("panic: the <> walk over @ARGV is not built yet"); }

@@ -59,3 +59,8 @@ Scalar *select_output(Scalar *subject, Symbol *handle);
 bool print_separator(HostStream *stream, Scalar *separator);
 // print and printf: 1 on success, 0 on failure.
 int print_operation(OpNode *node, i32 *marks);
+
+// The file handle operations open, close, eof, getc, tell, seek, read, sysread, recv,
+// syswrite, send, fcntl, ioctl, fileno and binmode: the result goes at marks[0] + 1, whose
+// index is returned (fileops.cpp).
+i32 file_operation(OpNode *node, Scalar *subject, int context, i32 *marks);
