@@ -1,12 +1,511 @@
-// Pattern matching and split. For now it holds the pattern state the match variables
-// read: the current pattern (source of $&, $1, ...) and the last successful one.
+// Pattern matching (m//, ?...?) and split, with the pattern state the match variables read:
+// the current pattern (source of $&, $1, ...) and the last successful one.
+// Invariants: whenever a pattern becomes current, the text its Regex's group positions
+// point at is owned by the Regex (its subject copy), so $1 never reads a subject that has
+// since changed; a global search resumes from an offset, never from a stale pointer.
 #include "builtins/builtins.h"
+#include "builtins/pattern.h"
+#include "exec/eval.h"
+#include "front/construct.h"
+#include "front/lexer.h"
+#include "regex/regex.h"
 
 SearchPattern *current_pattern;
 SearchPattern *last_used_pattern;
 bool match_variables_used;
 
-i32 do_match(Scalar *, OpNode *, int, i32 *) { fatal_error("panic: m// is not built yet"); }
-i32 do_split(Scalar *, SearchPattern *, i16, int, i32 *) {
-    fatal_error("panic: split is not built yet");
+static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
+
+// ---------------------------------------------------------------------------------------
+// Shared with substitution (pattern.h)
+
+namespace {
+// Puts the no-interpolation set back however the evaluation of a pattern ends.
+struct PatternModeGuard {
+    const char *saved = pattern_mode;
+    ~PatternModeGuard() { pattern_mode = saved; }
+};
+// Frees a compile buffer if the compiler stops with an error.
+struct BufferGuard {
+    char *p = nullptr;
+    ~BufferGuard() { mem_free(p); }
+};
+}  // namespace
+
+Scalar *pattern_runtime_text(SearchPattern *pat, i32 top) {
+    PatternModeGuard guard;
+    pattern_mode = "|)";
+    i32 at = evaluate(pat->runtime, CONTEXT_SCALAR, top);
+    Scalar *v = slot(at);
+    scalar_to_string(v);
+    return v;
+}
+
+bool pattern_compile_runtime(SearchPattern *pat, const char *text, u32 length) {
+    int fold = (pat->flags & PAT_IGNORE_CASE) != 0;
+    Regex *old = pat->regex;
+    // The same text compiles to the same program: a pattern interpolated from unchanged
+    // variables keeps its Regex (and with it where a global search resumes).
+    if (old && old->pattern_length == length && old->fold == fold &&
+        memcmp(old->pattern_text, text, length) == 0)
+        return false;
+    // The compiler rewrites counts in the text it is given: never the script's variable.
+    BufferGuard buffer;
+    buffer.p = copy_string_n(text, length);
+    Regex *rx = regex_compile(buffer.p, buffer.p + length, fold);
+    if (old) {
+        rx->resume_position = old->resume_position;
+        if (old->busy)
+            old->busy |= 2;
+        else
+            regex_free(old);
+    }
+    pat->regex = rx;
+    return true;
+}
+
+void pattern_compiled_once(SearchPattern *pat, OpNode *node) {
+    Regex *rx = pat->regex;
+    if (!(pat->flags & PAT_IGNORE_CASE)) {
+        pattern_constant_prefix(pat, rx->pattern_text, rx->pattern_length);
+        if (pat->check) fast_search_compile(pat->check, false);
+    }
+    free_expression(pat->runtime);
+    pat->runtime = nullptr;
+    pattern_choose_check(pat);
+    // The statement this match decides may now take a fast path.
+    Command *c = current_command;
+    if (c && c->condition == node && (c->flags & CF_FAST_KIND) == fast_evaluate) {
+        c->flags &= (u16)~CF_FAST_KIND;
+        optimize_condition(c, 1, c->kind == expr_cmd);
+    }
+}
+
+const char *pattern_check(SearchPattern *pat, Regex *rx, Scalar *subject, const char *s,
+                          const char *t, const char *end, bool *whole) {
+    Scalar *check = pat->check;
+    *whole = false;
+    if (pat->flags & PAT_FLOATING_CONSTANT) {
+        const char *found;
+        if ((subject->flags & SCALAR_STUDIED) && subject == studied_scalar &&
+            s == subject->text && (check->flags & SCALAR_FAST_SEARCH)) {
+            found = study_first[(u8)check->magic_kind] < 0 ? nullptr
+                                                           : studied_search(subject, check);
+        } else {
+            found = fast_search(s, end, check);
+        }
+        if (!found) return nullptr;
+        if (pat->flags & PAT_CONSTANT_IS_ALL) {
+            *whole = true;
+            return found;
+        }
+        if (rx->must_offset >= 0) {
+            check->value.count++;
+            s = found - t >= rx->must_offset ? found - rx->must_offset : t;
+        } else {
+            s = t;
+        }
+    } else if (!multiline_matching) {
+        u32 n = pat->check_length;
+        if (size_t(end - s) < n || (n && (*s != check->text[0] || memcmp(s, check->text, n))))
+            return nullptr;
+    }
+    if (--check->value.count < 0) {
+        scalar_free(check);
+        pat->check = nullptr;
+    }
+    return s;
+}
+
+void pattern_make_current(SearchPattern *pat, Regex *rx, char *truebase, char *end) {
+    char *from = match_variables_used ? truebase : rx->group_starts[0];
+    char *to = match_variables_used ? end : rx->group_ends[0];
+    char *kept = regex_keep_subject(rx, from, u32(to - from));
+    for (u32 n = 0; n <= rx->group_count; n++) {
+        if (!rx->group_ends[n] || !rx->group_starts[n]) continue;
+        rx->group_starts[n] = kept + (rx->group_starts[n] - from);
+        rx->group_ends[n] = kept + (rx->group_ends[n] - from);
+    }
+    rx->subject_begin = kept;
+    rx->subject_end = kept + (to - from);
+    current_pattern = pat;
+}
+
+// ---------------------------------------------------------------------------------------
+// Matching
+
+// Where a global search of rx resumes in the subject [truebase, end): false when the last
+// match left nothing to search (the search then starts over next time).
+static bool resume_point(Regex *rx, char *truebase, char *end, char **s) {
+    if (!rx->resume_position) return true;
+    u32 at = rx->resume_position - 1;
+    if (at > u32(end - truebase)) {
+        rx->resume_position = 0;
+        rx->group_starts[0] = nullptr;
+        return false;
+    }
+    *s = truebase + at;
+    return true;
+}
+
+static void note_resume(Regex *rx, char *truebase) {
+    char *b = rx->group_starts[0], *e = rx->group_ends[0];
+    rx->resume_position = u32(e - truebase) + (b == e ? 1 : 0) + 1;
+}
+
+static i32 scalar_result(Scalar *target, Scalar *value, i32 sp) {
+    scalar_copy(target, value);
+    scalar_set_magic(target);
+    stack_grow(sp, 1);
+    slot(sp + 1) = target;
+    return sp + 1;
+}
+
+// Pushes the group texts of rx's match (groups 1..n; the whole match when there are none)
+// above top as temporaries; a group that took no part or matched empty gives "".
+static i32 push_groups(Regex *rx, i32 top) {
+    u32 n = rx->group_count;
+    u32 first = n ? 1 : 0;
+    stack_grow(top, i32(n - first + 1));
+    for (u32 i = first; i <= n; i++) {
+        Scalar *v = scalar_temp_copy(&scalar_no);
+        char *b = rx->group_starts[i], *e = rx->group_ends[i];
+        if (b && e && e > b) scalar_set_text(v, b, u32(e - b));
+        slot(++top) = v;
+    }
+    return top;
+}
+
+i32 do_match(Scalar *target, OpNode *node, int context, i32 *marks) {
+    i32 sp = marks[0] + 1;
+    Scalar *subject = slot(sp);
+    const char *hint = match_hint;
+    match_hint = nullptr;
+    SearchPattern *pat = node->arg[2].p.pat;
+    if (!pat) {
+        if (context == CONTEXT_LIST) return marks[0];
+        return scalar_result(target, &scalar_yes, marks[0]);
+    }
+    if (pat->flags & PAT_SPENT) {
+        if (context == CONTEXT_LIST) return marks[0];
+        return scalar_result(target, &scalar_no, marks[0]);
+    }
+    sp--;
+    bool global = (pat->flags & PAT_GLOBAL) != 0;
+    bool runtime = pat->runtime != nullptr;
+    if (runtime) {
+        Scalar *text = pattern_runtime_text(pat, sp);
+        bool fresh = pattern_compile_runtime(pat, text->text, text->length);
+        if (fresh && (pat->flags & PAT_COMPILE_ONCE)) pattern_compiled_once(pat, node);
+        hint = nullptr;
+    }
+    if (!pat->regex) fatal_error("panic: do_match");
+    if (pat->regex->pattern_length == 0 && last_used_pattern && last_used_pattern->regex)
+        pat = last_used_pattern;
+    Regex *rx = pat->regex;
+    if (!scalar_to_string(subject) || !subject->text) fatal_error("panic: do_match");
+    char *truebase = subject->text;
+    char *end = truebase + subject->length;
+    if (!global && rx->group_count == 0) context = CONTEXT_SCALAR;
+    Scalar *studied = (subject->flags & SCALAR_STUDIED) ? subject : nullptr;
+    i32 top = sp;
+    bool first = true;
+
+    for (;;) {
+        char *s = truebase;
+        if (global && !resume_point(rx, truebase, end, &s)) break;
+        char *t = s;
+        char *begin = truebase;
+        bool whole = false;
+        if (first && runtime) {
+            // A freshly interpolated pattern starts its subject at the resume point.
+            begin = s;
+        } else if (hint) {
+            if (hint < s || hint > end) fatal_error("panic: hint in do_match");
+            s = const_cast<char *>(hint);
+            s = rx->must_offset >= 0 ? (s - t >= rx->must_offset ? s - rx->must_offset : t) : t;
+        } else if (pat->check) {
+            const char *at = pattern_check(pat, rx, subject, s, t, end, &whole);
+            if (!at) goto failed;
+            s = const_cast<char *>(at);
+        }
+        first = false;
+        hint = nullptr;
+        if (whole) {
+            // The check string is the whole pattern: finding it is the match.
+            pat->check->value.count++;
+            rx->group_starts[0] = s;
+            rx->group_ends[0] = s + pat->check->length;
+            rx->last_group = 0;
+            rx->subject_begin = truebase;
+            rx->subject_end = end;
+        } else if (!regex_exec(rx, s, end, begin, 0, studied, 1)) {
+            goto failed;
+        }
+        last_used_pattern = pat;
+        if (pat->flags & PAT_ONCE_ONLY) pat->flags |= PAT_SPENT;
+        if (global) note_resume(rx, truebase);
+        if (context == CONTEXT_LIST) top = push_groups(rx, top);
+        if (global || rx->group_count || match_variables_used || rx->fold ||
+            current_pattern == pat)
+            pattern_make_current(pat, rx, truebase, end);
+        if (context != CONTEXT_LIST) return scalar_result(target, &scalar_yes, sp);
+        if (!global) return top;
+        continue;
+
+    failed:
+        rx->group_starts[0] = nullptr;
+        rx->resume_position = 0;
+        if (pat->check) pat->check->value.count++;
+        break;
+    }
+    if (context == CONTEXT_LIST) return top;
+    return scalar_result(target, &scalar_no, sp);
+}
+
+// ---------------------------------------------------------------------------------------
+// split
+
+namespace {
+// Where the fields go: straight into an Array, or onto the evaluation stack.
+struct FieldSink {
+    Array *array;  // null: the stack
+    i32 index;     // the array's last field, or the stack's top
+};
+}  // namespace
+
+static void take_field(FieldSink &f, const char *b, const char *e) {
+    u32 n = u32(e - b);
+    if (!f.array) {
+        Scalar *v = scalar_new(n + 1);
+        scalar_set_text(v, b, n);
+        stack_grow(f.index, 1);
+        slot(++f.index) = scalar_mark_temp(v);
+        return;
+    }
+    Array *a = f.array;
+    i32 i = ++f.index;
+    // A Scalar left above the fill by an earlier split is used again.
+    Scalar *v = i <= a->max ? a->elements[i] : nullptr;
+    if (v) {
+        array_set_length(a, i);
+    } else {
+        v = scalar_new(n + 1);
+        array_store(a, i, v);
+    }
+    scalar_set_text(v, b, n);
+}
+
+static u32 field_length(FieldSink &f, i32 first) {
+    if (f.array) return f.array->elements[f.index] ? f.array->elements[f.index]->length : 0;
+    (void)first;
+    return slot(f.index)->length;
+}
+
+static bool space_byte(u8 c) { return c < 128 && (c == ' ' || (c >= '\t' && c <= '\r')); }
+
+// The separators' loops; each takes fields into sink while the limit allows and returns
+// where the rest of the subject starts.
+static const char *split_space(FieldSink &sink, const char *s, const char *end, i32 &limit) {
+    while (limit != 1) {
+        const char *m = s;
+        while (m < end && !space_byte((u8)*m)) m++;
+        if (m >= end) break;
+        take_field(sink, s, m);
+        limit--;
+        s = m;
+        while (s < end && space_byte((u8)*s)) s++;
+    }
+    return s;
+}
+
+static const char *split_lines(FieldSink &sink, const char *s, const char *end, i32 &limit) {
+    while (s < end && limit != 1) {
+        const char *nl = (const char *)memchr(s, '\n', size_t(end - s));
+        if (!nl || nl + 1 >= end) break;
+        take_field(sink, s, nl + 1);
+        limit--;
+        s = nl + 1;
+    }
+    return s;
+}
+
+static const char *split_char(FieldSink &sink, const char *s, const char *end, i32 &limit,
+                              u8 c, bool fold) {
+    u8 upper = fold && c >= 'a' && c <= 'z' ? u8(c - 32) : c;
+    while (s < end && limit != 1) {
+        const char *m;
+        if (upper == c) {
+            m = (const char *)memchr(s, c, size_t(end - s));
+        } else {
+            m = s;
+            while (m < end && (u8)*m != c && (u8)*m != upper) m++;
+            if (m >= end) m = nullptr;
+        }
+        if (!m) break;
+        take_field(sink, s, m);
+        limit--;
+        s = m + 1;
+    }
+    return s;
+}
+
+static const char *split_string(FieldSink &sink, const char *s, const char *end, i32 &limit,
+                                Scalar *check) {
+    while (s < end && limit != 1) {
+        const char *m = fast_search(s, end, check);
+        if (!m) break;
+        take_field(sink, s, m);
+        limit--;
+        s = m + check->length;
+    }
+    return s;
+}
+
+static const char *split_regex(FieldSink &sink, char *s, char *end, char *base, i32 &limit,
+                               Regex *rx) {
+    while (s < end && limit != 1 && regex_exec(rx, s, end, base, 1, nullptr, 1)) {
+        take_field(sink, s, rx->group_starts[0]);
+        for (u32 n = 1; n <= rx->group_count; n++) {
+            char *b = rx->group_starts[n], *e = rx->group_ends[n];
+            if (!b || !e || e < b) b = e = s;
+            take_field(sink, b, e);
+        }
+        limit--;
+        s = rx->group_ends[0];
+    }
+    return s;
+}
+
+// A pattern that stays constant from now on: a literal separator gets its check string,
+// so that it takes the single-character or fast-search loop.
+static void literal_separator(SearchPattern *pat) {
+    Regex *rx = pat->regex;
+    if (pat->check || (pat->flags & PAT_SKIP_SPACE)) return;
+    pattern_constant_prefix(pat, rx->pattern_text, rx->pattern_length);
+    u16 both = PAT_FLOATING_CONSTANT | PAT_CONSTANT_IS_ALL;
+    if (pat->check && (pat->flags & both) == both) {
+        fast_search_compile(pat->check, (pat->flags & PAT_IGNORE_CASE) != 0);
+    } else {
+        scalar_free(pat->check);
+        pat->check = nullptr;
+    }
+}
+
+// The subject's text while it is split into an Array: the Array's own Scalars are
+// overwritten, and one of them may be the subject.
+static char *split_buffer;
+static u32 split_buffer_size;
+
+i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *marks) {
+    i32 m0 = marks[0];
+    Scalar *subject = slot(m0 + 1);
+    if (!pat) fatal_error("panic: do_split");
+    i32 above = m0 + 1;
+    for (int i = 1; i < MARK_COUNT; i++)
+        if (marks[i] > above) above = marks[i];
+    if (pat->runtime) {
+        Scalar *v = pattern_runtime_text(pat, above);
+        const char *text = v->text;
+        u32 length = v->length;
+        if (length == 1 && text[0] == ' ') {
+            text = "\\s+";
+            length = 3;
+            pat->flags |= PAT_SKIP_SPACE;
+        }
+        pattern_compile_runtime(pat, text, length);
+        OpNode *r = pat->runtime;
+        if ((pat->flags & PAT_COMPILE_ONCE) ||
+            (r->op == OP_ITEM && r->count >= 1 && (r->arg[1].kind & A_MASK) == A_LITERAL)) {
+            free_expression(r);
+            pat->runtime = nullptr;
+            literal_separator(pat);
+        }
+    }
+    Regex *rx = pat->regex;
+    if (!rx || !scalar_to_string(subject) || !subject->text) fatal_error("panic: do_split");
+    u32 len = subject->length;
+
+    FieldSink sink{nullptr, m0};
+    Symbol *dest = pat->replacement && pat->replacement->count >= 1
+                       ? pat->replacement->arg[1].p.sym
+                       : nullptr;
+    if (dest && symbol_array(dest) &&
+        (context == CONTEXT_SCALAR || (pat->flags & PAT_ONCE_ONLY))) {
+        Array *a = symbol_array(dest);
+        if (!(a->flags & ARRAY_OWNING)) {
+            a->flags |= ARRAY_OWNING;
+            for (i32 i = 0; i <= a->fill; i++) a->elements[i] = nullptr;
+        }
+        array_set_length(a, -1);
+        sink.array = a;
+        sink.index = -1;
+    }
+    char *s = subject->text;
+    if (sink.array && len) {
+        if (split_buffer_size < len + 1) {
+            split_buffer = (char *)mem_realloc(split_buffer, len + 1);
+            split_buffer_size = len + 1;
+        }
+        memcpy(split_buffer, s, len);
+        split_buffer[len] = 0;
+        s = split_buffer;
+    }
+    char *base = s;
+    char *end = s + len;
+    if (pat->flags & PAT_SKIP_SPACE)
+        while (s < end && space_byte((u8)*s)) s++;
+
+    i32 limit = limit16 ? limit16 : i32(len) + 12;
+    i64 maxiters = i64(len) + 10;
+    i32 start_index = sink.index;
+    const char *rest = s;
+    if (len) {
+        const char *ptext = rx->pattern_text;
+        Scalar *check = pat->check;
+        if (rx->pattern_length == 3 && memcmp(ptext, "\\s+", 3) == 0) {
+            rest = split_space(sink, s, end, limit);
+        } else if (rx->pattern_length == 1 && ptext[0] == '^') {
+            rest = split_lines(sink, s, end, limit);
+        } else if (check && check->length == 1) {
+            u8 c = (u8)check->text[0];
+            bool fold = (pat->flags & PAT_IGNORE_CASE) != 0;
+            if (fold && c >= 'A' && c <= 'Z') c = u8(c + 32);
+            rest = split_char(sink, s, end, limit, c, fold);
+        } else if (check && check->length > 1) {
+            rest = split_string(sink, s, end, limit, check);
+        } else {
+            maxiters += i64(end - s) * rx->group_count;
+            rest = split_regex(sink, s, end, base, limit, rx);
+        }
+    }
+    i64 iters = sink.index - start_index;
+    if (iters > maxiters) fatal_error("Split loop");
+    if (len) {
+        if (rest < end || limit16 != 0) {
+            take_field(sink, rest, end);
+            iters++;
+        } else {
+            while (iters > 0 && field_length(sink, start_index) == 0) {
+                if (sink.array) array_set_length(sink.array, sink.index - 1);
+                sink.index--;
+                iters--;
+            }
+        }
+    }
+    if (sink.array) {
+        array_set_length(sink.array, sink.index);
+        if (context == CONTEXT_LIST) {
+            Array *a = sink.array;
+            stack_grow(m0, a->fill + 1);
+            for (i32 i = 0; i <= a->fill; i++) slot(m0 + 1 + i) = a->elements[i];
+            return m0 + a->fill + 1;
+        }
+    } else if (context == CONTEXT_LIST) {
+        return sink.index;
+    }
+    scalar_set_number(target, double(iters));
+    scalar_set_magic(target);
+    slot(m0 + 1) = target;
+    return m0 + 1;
 }

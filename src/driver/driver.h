@@ -41,6 +41,8 @@ extern char numeric_version[];
 constexpr int PATCH_LEVEL = 36;
 
 const char *process_switch(const char *text);
+// The switches of a #! line: the letters after its "wick -", up to the first space.
+void process_line_switches(const char *line);
 void add_include_dirs(const char *list);
 void print_usage(const char *program_path);
 [[noreturn]] void print_version_and_exit();

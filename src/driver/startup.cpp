@@ -48,10 +48,20 @@ static void create_packages() {
 }
 
 // The debugger's package DB and the Symbols the executor and subroutine calls read in it.
+// A -d on the script's #! line asks for them once the script has been compiled, when the
+// script may have made the package already.
+static bool debugger_symbols_made;
+
 static void create_debugger_symbols() {
-    SymbolTable *table = hash_new(0);
-    symbol_hash(symbol_lookup("_DB", SYMBOL_CREATE)) = table;
-    table->package_name = copy_string("DB");
+    debugger_symbols_made = true;
+    Symbol *holder = symbol_lookup("_DB", SYMBOL_CREATE);
+    SymbolTable *table = symbol_hash(holder);
+    if (!table) {
+        table = hash_new(0);
+        symbol_hash(holder) = table;
+    }
+    if (!table->package_name) table->package_name = copy_string("DB");
+    SymbolTable *saved_package = current_package;
     current_package = table;
     const int mode = SYMBOL_CREATE | SYMBOL_MULTI;
     // @args aliases the arguments of the frame the debugger looks at: it owns nothing.
@@ -62,7 +72,7 @@ static void create_debugger_symbols() {
     symbol_lookup("single", mode);
     symbol_lookup("trace", mode);
     symbol_lookup("signal", mode);
-    current_package = main_package;
+    current_package = saved_package;
 }
 
 // A stack Array made with room for 64 entries, so that the first pushes do not reallocate.
@@ -135,6 +145,7 @@ void startup_run(int argc, char **argv) {
     lex_point_at_buffer();
     create_run_stacks();
     compile_script();
+    if (debugger_enabled && !debugger_symbols_made) create_debugger_symbols();
     finish_compilation();
     startup_special_symbols(script_index);
     startup_check_typos();

@@ -168,10 +168,17 @@ const char *process_switch(const char *s) {
     case 'v': print_version_and_exit();
     case 'w': warnings_enabled = true; return s + 1;
     case ' ': case '\t': case '\n': case '\r':
+    case '\0':  // a #! line that ends the file without a newline
         return nullptr;
     default:
         fatal_error("Switch meaningless after -x: -%s", s);
     }
+}
+
+void process_line_switches(const char *line) {
+    const char *at = find_substring(line, "wick -");
+    if (!at) return;
+    for (const char *s = at + 6; s;) s = process_switch(s);
 }
 
 // -e: the first use creates the temporary script; each use adds one line.
@@ -363,10 +370,7 @@ void extract_script() {
     }
     stream_ungetc('\n', script_stream);
     extract_mode = false;
-    const char *at = find_substring(line_buffer->text, "wick -");
-    if (at) {
-        for (const char *s = at + 6; s;) s = process_switch(s);
-    }
+    process_line_switches(line_buffer->text);
     if (extract_directory && chdir(extract_directory) != 0)
         fatal_error("Can't chdir to %s", extract_directory);
 }

@@ -159,6 +159,11 @@ static void record_last_result(const Walk &w) {
     }
 }
 
+// Temporaries are freed before each evaluation; most statements made none.
+static inline void free_temporaries() {
+    if (temps_top > temps_base) temps_free_to(temps_base);
+}
+
 static void clear_goto_target() {
     mem_free(goto_target);
     goto_target = nullptr;
@@ -479,7 +484,10 @@ static i32 return_values(OpNode *n, i32 top) {
 
 // Whether the node is a next, last, redo or return the executor takes itself; other
 // shapes (a computed label, an unusual return operand) are left to the evaluator.
-static bool direct_jump_node(OpNode *n) {
+static inline bool direct_jump_node(OpNode *n) {
+    // RETURN, REDO, NEXT and LAST are consecutive codes: one test rules out the rest.
+    static_assert(OP_REDO == OP_RETURN + 1 && OP_NEXT == OP_RETURN + 2 && OP_LAST == OP_RETURN + 3);
+    if ((unsigned)(n->op - OP_RETURN) > 3u) return false;
     switch (n->op) {
     case OP_REDO:
     case OP_NEXT:
@@ -703,14 +711,14 @@ static i32 run_list(Command *cmd, int context, i32 top) {
         current_command = c;
         if (f & CF_TEST_CONDITION) {
             kind = f & CF_FAST_KIND;
-            t = fast_test(c, f, w, m);
+            t = kind == fast_evaluate ? TEST_EVALUATE : fast_test(c, f, w, m);
             if (t == TEST_SKIP) goto step9;
             // A decided test's value is r alone: a list left by an earlier statement is
             // not this statement's value.
             if (t != TEST_EVALUATE && kind != fast_unflip) w.p = -2;
             if (t == TEST_EVALUATE) {
                 record_last_result(w);
-                temps_free_to(temps_base);
+                free_temporaries();
                 e = c->condition;
                 if (direct_jump_node(e)) {
                     jump_statement(e, w);
@@ -723,7 +731,7 @@ static i32 run_list(Command *cmd, int context, i32 top) {
                                    : CONTEXT_SCALAR,
                                top);
                 w.r = value_at(w.p);
-                m = w.p > top && w.r ? scalar_true(w.r) : false;
+                m = w.p > top && w.r ? scalar_truth(w.r) : false;
             } else if (t == TEST_DECIDED && (f & CF_FLIP_FLOP)) {
                 flip_flop(c, f, w, m);
             }
@@ -735,7 +743,7 @@ static i32 run_list(Command *cmd, int context, i32 top) {
         case expr_cmd:
             if ((e = c->body.simple.body_expr)) {
                 record_last_result(w);
-                temps_free_to(temps_base);
+                free_temporaries();
                 if (direct_jump_node(e)) {
                     jump_statement(e, w);
                     return top;

@@ -33,20 +33,26 @@ Scalar **stack_grow(i32 top, i32 n) {
     return value_stack->elements;
 }
 
+// The evaluator's own growth test: the stack nearly always has the room already, and only
+// a real growth (or the first use) goes out of line.
+static inline Scalar **room(i32 top, i32 n) {
+    Array *st = value_stack;
+    if (st && (i64)top + n <= st->max) return st->elements;
+    return stack_grow(top, n);
+}
+
 i32 stack_push(i32 top, Scalar *s) {
-    stack_grow(top, 1);
-    value_stack->elements[top + 1] = s;
+    room(top, 1)[top + 1] = s;
     return top + 1;
 }
 
-bool scalar_true(Scalar *s) {
-    if (!s) return false;
-    if (s->flags) {
-        if (s->length > 1) return true;
-        return s->length == 1 && s->text[0] != '0';
-    }
-    return s->number_valid && s->value.number != 0.0;
+// stack_push for this file, inline.
+static inline i32 push(i32 top, Scalar *s) {
+    room(top, 1)[top + 1] = s;
+    return top + 1;
 }
+
+bool scalar_true(Scalar *s) { return scalar_truth(s); }
 
 // ---------------------------------------------------------------------------------------
 // Per-call state
@@ -75,6 +81,11 @@ static Scalar *symbol_scalar(Symbol *sym) {
 }
 
 static void crement(Scalar *s, u16 flags) {
+    // A plain number steps in place, as the increment and decrement would step it.
+    if (s->number_valid && !s->flags && s->state == STATE_NORMAL && s != &scalar_undef) {
+        s->value.number += (flags & FLAG_INCREMENT) ? 1.0 : -1.0;
+        return;
+    }
     if (flags & FLAG_INCREMENT)
         scalar_increment(s);
     else
@@ -92,7 +103,15 @@ static i32 lvalue_step(Frame &f, u16 flags, i32 top, bool on_stack) {
         scalar_set_magic(s);
         f.subject = f.node->target;
     } else if (flags & FLAG_POSTFIX) {
-        value = scalar_temp_copy(s);
+        // The old value is the pushed value. A scalar ITEM copies it into its target and
+        // nothing else reads it, so the target holds it at once instead of a temporary.
+        if (f.node->op == OP_ITEM && f.context == CONTEXT_SCALAR && f.node->count == 1 &&
+            f.node->target && f.node->target != s) {
+            value = f.node->target;
+            scalar_copy(value, s);
+        } else {
+            value = scalar_temp_copy(s);
+        }
         crement(s, flags);
         scalar_set_magic(s);
         f.subject = f.node->target;
@@ -101,7 +120,7 @@ static i32 lvalue_step(Frame &f, u16 flags, i32 top, bool on_stack) {
         slot(top) = value;
         return top;
     }
-    return stack_push(top, value);
+    return push(top, value);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -117,12 +136,12 @@ static i32 command_output(Frame &f, Operand &op, i32 top) {
     scalar_set_text(subject, "", 0);
     if (!in) {
         child_status = -1;
-        return f.context == CONTEXT_SCALAR ? stack_push(top, subject) : top;
+        return f.context == CONTEXT_SCALAR ? push(top, subject) : top;
     }
     if (f.context == CONTEXT_SCALAR) {
         while (scalar_read_line(subject, in, subject->length)) {
         }
-        top = stack_push(top, subject);
+        top = push(top, subject);
     } else {
         for (;;) {
             Scalar *line = scalar_new(80);
@@ -134,7 +153,7 @@ static i32 command_output(Frame &f, Operand &op, i32 top) {
                 line->text = (char *)mem_realloc(line->text, (size_t)line->length + 1);
                 line->size = (u16)(line->length + 1);
             }
-            top = stack_push(top, scalar_mark_temp(line));
+            top = push(top, scalar_mark_temp(line));
         }
     }
     child_status = pipe_close(in);
@@ -214,7 +233,7 @@ static i32 read_handle(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 to
     if (i > 1) f.context = CONTEXT_SCALAR;
     bool list = f.context == CONTEXT_LIST;
     Scalar *record = list ? scalar_new(0) : f.subject;
-    top = stack_push(top, &scalar_undef);
+    top = push(top, &scalar_undef);
     HostStream *stream = read_stream(f, handle, kind, top);
     FileHandle *fh = symbol_file_handle(handle);
     if (!stream && warnings_enabled)
@@ -265,7 +284,7 @@ static i32 read_handle(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 to
         trim_record(record, 20, record->length + 1u);
         scalar_mark_temp(record);
         record = scalar_new(80);
-        top = stack_push(top, record);
+        top = push(top, record);
     }
     record_separator = saved;
     return top;
@@ -289,7 +308,7 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
         f.subject = slot(top);
         return lvalue_step(f, flags, top, true);
     case A_STAB:
-        return stack_push(top, symbol_scalar(op.p.sym));
+        return push(top, symbol_scalar(op.p.sym));
     case A_LVAL: {
         Scalar *v = symbol_scalar(op.p.sym);
         if (!v) fatal_error("panic: A_LVAL");
@@ -297,10 +316,10 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
         return lvalue_step(f, flags, top, false);
     }
     case A_LITERAL:
-        return stack_push(top, op.p.str);
+        return push(top, op.p.str);
     case A_DOUBLEQUOTE:
         interp_run(f.subject, op.p.str, top);
-        return stack_push(top, f.subject);
+        return push(top, f.subject);
     case A_BACKTICK:
         return command_output(f, op, top);
     case A_READ:
@@ -313,14 +332,14 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
         // defined() looks at an element without ever creating it.
         bool create = kind == A_LARYSTAB && f.node->op != OP_DEFINED;
         Scalar *e = array_element(a, op.length, create);
-        if (kind == A_ARYSTAB) return stack_push(top, e);
+        if (kind == A_ARYSTAB) return push(top, e);
         f.subject = e;
         return lvalue_step(f, flags, top, false);
     }
     case A_ARYLEN: {
         Array *a = symbol_array_of(op.p.sym);
         scalar_set_number(a->length_scalar, (double)a->fill + array_base);
-        return stack_push(top, a->length_scalar);
+        return push(top, a->length_scalar);
     }
     case A_LARYLEN: {
         Array *a = symbol_array_of(op.p.sym);
@@ -336,13 +355,13 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
         symbol_add_array(sym);
         symbol_add_hash(sym);
         if (!symbol_file_handle(sym)) symbol_file_handle(sym) = filehandle_new();
-        return stack_push(top, sym);
+        return push(top, sym);
     }
     case A_LSTAR:
         f.subject = op.p.sym;
-        return stack_push(top, op.p.sym);
+        return push(top, op.p.sym);
     case A_WANTARRAY:
-        return stack_push(top, current_frame && current_frame->wants_list ? &scalar_yes
+        return push(top, current_frame && current_frame->wants_list ? &scalar_yes
                                                                          : &scalar_no);
     case A_LENSTAB: {
         Symbol *sym = op.p.sym;
@@ -353,10 +372,10 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
         else
             n = scalar_length(v);
         scalar_set_number(f.subject, n);
-        return stack_push(top, f.subject);
+        return push(top, f.subject);
     }
     default:  // held operands, A_NULL, A_SPAT, A_WORD: the operation reads them itself
-        return stack_push(top, &scalar_undef);
+        return push(top, &scalar_undef);
     }
 }
 
@@ -473,7 +492,7 @@ static i32 perform(Frame &f, i32 top) {
             break;
         case OP_AND:  // the right side only when the left is true
         case OP_OR:
-            if (scalar_true(ST(1)) == (code == OP_AND)) {
+            if (scalar_truth(ST(1)) == (code == OP_AND)) {
                 top = eval_chosen(f, 2, 1, f.base);
                 if (f.finished) return top;
                 f.marks[1] = top;
@@ -483,7 +502,7 @@ static i32 perform(Frame &f, i32 top) {
             result = f.assigning ? set_copy(f, ST(1)) : ST(1);
             break;
         case OP_COND_EXPR: {
-            int k = scalar_true(ST(1)) ? 2 : 3;
+            int k = scalar_truth(ST(1)) ? 2 : 3;
             top = eval_chosen(f, k, 1, f.base);
             if (f.finished) return top;
             f.marks[1] = top;
@@ -585,7 +604,7 @@ static i32 perform(Frame &f, i32 top) {
             break;
         }
         case OP_NOT:
-            result = set_truth(f, !scalar_true(ST(1)));
+            result = set_truth(f, !scalar_truth(ST(1)));
             break;
         case OP_COMPLEMENT: {
             Scalar *s = ST(1);
@@ -975,7 +994,7 @@ static i32 perform(Frame &f, i32 top) {
 }
 
 i32 evaluate(OpNode *node, int context, i32 top) {
-    if (!node) return stack_push(top, &scalar_undef);
+    if (!node) return push(top, &scalar_undef);
     Frame f;
     f.node = node;
     f.context = context;
@@ -985,11 +1004,46 @@ i32 evaluate(OpNode *node, int context, i32 top) {
     f.finished = false;
     for (int i = 0; i < MARK_COUNT; i++) f.marks[i] = top;
     int n = node->count;
-    stack_grow(top, n > 0 ? n : 1);  // the result goes at least one slot above the base
+    room(top, n > 0 ? n : 1);  // the result goes at least one slot above the base
+    // At each operand the stack has room for it and for every later one: the kinds that
+    // push exactly one value store it directly, the others make room again afterwards.
     for (int i = 1; i <= n; i++) {
         Operand &op = node->arg[i];
-        top = eval_operand(f, i, op, op.kind, op.flags, top);
-        if (f.finished) return top;
+        switch (op.kind) {
+        case A_LITERAL:
+            value_stack->elements[++top] = op.p.str;
+            break;
+        case A_STAB: {
+            Symbol *sym = op.p.sym;
+            Scalar *v = symbol_value(sym);
+            if (v && v->magic && (symbol_body(sym)->symbol_flags & SYMBOL_VALUE_MAGIC))
+                v = symbol_scalar(sym);
+            value_stack->elements[++top] = v;
+            break;
+        }
+        case A_EXPR:
+            top = evaluate(op.p.node, (op.flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR,
+                           top);
+            room(top, n - i);
+            break;
+        case A_LVAL:
+            if (!(op.flags & (FLAG_PREFIX | FLAG_POSTFIX))) {  // a plain assignment target
+                Scalar *v = symbol_scalar(op.p.sym);
+                if (!v) fatal_error("panic: A_LVAL");
+                f.subject = v;
+                f.assigning = true;
+                value_stack->elements[++top] = v;
+                break;
+            }
+            top = eval_operand(f, i, op, op.kind, op.flags, top);
+            room(top, n - i);
+            break;
+        default:
+            top = eval_operand(f, i, op, op.kind, op.flags, top);
+            if (f.finished) return top;
+            room(top, n - i);
+            break;
+        }
         if (i < MARK_COUNT) f.marks[i] = top;
     }
     return perform(f, top);

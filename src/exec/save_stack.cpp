@@ -95,9 +95,11 @@ static void restore_entry(Scalar *e) {
         symbol_clear(e->magic);
         e->magic = nullptr;
         break;
-    case SAVE_FRAME:
+    case SAVE_FRAME:  // the frame is the entry's own buffer, released with it
         frame_restore(e);
-        break;
+        e->state = 0;
+        scalar_free(e);
+        return;
     default:
         fatal_error("panic: restorelist inconsistency");
     }

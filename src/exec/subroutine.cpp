@@ -85,22 +85,25 @@ void frame_restore(Scalar *entry) {
         symbol_array(underscore) = frame->saved_args;
     }
     if (frame->sub->depth == 0 && undefined_running_count) release_if_undefined(frame->sub);
-    mem_free(frame);
-    entry->text = nullptr;
+    // The frame is the entry's own buffer, which goes back to the free list with it.
 }
 
-// Pushes a call frame entry and makes the frame current.
+// Pushes a call frame entry and makes the frame current. The frame lives in the entry's
+// text buffer, so a recycled entry brings a buffer that is big enough already.
 static CallFrame *push_frame(Subroutine *sub, Symbol *sym, int context, bool has_args) {
-    CallFrame *frame = static_cast<CallFrame *>(mem_calloc(1, sizeof(CallFrame)));
+    Scalar *e = scalar_new(sizeof(CallFrame));
+    e->state = SAVE_FRAME;
+    array_push(save_stack, e);
+    CallFrame *frame = reinterpret_cast<CallFrame *>(e->text);
     frame->sub = sub;
     frame->symbol = sym;
     frame->previous = current_frame;
     frame->caller = current_command;
+    frame->saved_args = nullptr;
+    frame->args = nullptr;
     frame->saved_depth = sub->depth;
     frame->wants_list = (u16)context;
     frame->has_args = has_args;
-    Scalar *e = save_push_entry(SAVE_FRAME);
-    e->text = reinterpret_cast<char *>(frame);
     current_frame = frame;
     return frame;
 }
@@ -127,6 +130,16 @@ static Symbol *called_symbol(Operand &o) {
     if (!v || !scalar_defined(v)) return nullptr;
     const char *name = scalar_to_string(v);
     return *name ? symbol_lookup(name, SYMBOL_CREATE) : nullptr;
+}
+
+// Whether s is one of the newest temporaries, made after the list stood at `since`: such a
+// result (a scalar return value is one) is a copy already, which no restoring of locals
+// touches and which lives until the caller's statement ends. Only a few are searched.
+static bool made_by_call(Scalar *s, i32 since) {
+    i32 lowest = temps_top - 4 > since ? temps_top - 4 : since;
+    for (i32 k = temps_top; k > lowest; k--)
+        if (temps[k] == s) return true;
+    return false;
 }
 
 i32 call_subroutine(OpNode *node, int context, i32 *marks) {
@@ -158,6 +171,7 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
 
     CallFrame *frame = push_frame(sub, sym, context, has_args);
     temps_base = temps_top;
+    i32 call_temps = temps_top;  // temporaries above this one were made by the call
     i32 top;
     if (sub->user_function) {
         frame->has_args = 0;
@@ -177,7 +191,10 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
 
     temps_base = old_temps_base;
     Scalar **st = stack_vector();
-    for (i32 i = base + 1; i <= top; i++) st[i] = scalar_temp_copy(st[i]);
+    // A single result that is a copy made by the call already is not copied again (a list
+    // might hold one such copy twice, where the copies must be distinct).
+    if (!(top == base + 1 && made_by_call(st[top], call_temps)))
+        for (i32 i = base + 1; i <= top; i++) st[i] = scalar_temp_copy(st[i]);
     unwind_save_stack(old_save);
     current_pattern = old_pattern;
     return top;

@@ -45,6 +45,7 @@ static OpNode *index_search_table(OpNode *node);
 static OpNode *repeat_node(OpNode *left, OpNode *right);
 static OpNode *assign_node(OpNode *left, OpNode *right);
 static OpNode *word_literal(char *word);
+static OpNode *list_call(int op, OpNode *handle, OpNode *list);
 static void free_list(Command *c);
 static i32 save_depth() { return save_stack->fill; }
 }
@@ -53,10 +54,11 @@ static i32 save_depth() { return save_stack->fill; }
 /* The generated token names get a prefix so that they do not clash with TokenKind. */
 %define api.token.prefix {GRAMMAR_}
 %define parse.error simple
-/* Bison reports 33 shift/reduce conflicts, each meant to shift (a term, subscript or
-   argument list goes on), and 59 reduce/reduce conflicts in four states: the word after a
-   list operator, after a file test and in a handle position, read as the handle or name
-   by the earlier rule. (%expect cannot state reduce/reduce counts for this parser type.) */
+/* Bison reports 39 shift/reduce conflicts, each meant to shift (a term, subscript or
+   argument list goes on), and 80 reduce/reduce conflicts in five states: the word after a
+   list operator (also inside parentheses), after a file test and in a handle position,
+   read as the handle or name by the earlier rule. (%expect cannot state reduce/reduce
+   counts for this parser type.) */
 
 %token <text> T_NAME 258 T_LABEL 259
 %token T_OPEN 261 T_SELECT 262
@@ -113,7 +115,7 @@ static i32 save_depth() { return save_stack->fill; }
 %type <number> block_start close_paren
 %type <text> label
 %type <node> optional_condition comma_list expr comma_single_expr single_expr term
-%type <node> list_operator_call handle array_name hash_name word_term
+%type <node> list_operator_call list_operator_comma handle array_name hash_name word_term
 
 /* What error recovery pops or discards was never handed to an action: it is freed here.
    Symbols belong to the symbol tables and are never freed by the parser. */
@@ -476,6 +478,8 @@ term
         { $$ = op_listify($2); }
     | '(' ')'
         { $$ = op_listify(nullptr); }
+    | '(' list_operator_comma ')'
+        { $$ = op_listify($2); }
     | T_DO single_expr %prec T_NAMED_UNARY
         {
             $$ = op_build(OP_DOFILE, 2, $2);
@@ -483,7 +487,10 @@ term
         }
     | T_DO block
         { $$ = op_command($2); }
-    | T_SCALARVAR
+    | T_SCALARVAR %prec '('
+        /* After a list operator, `$name ++` and `$name --` are the variable incremented,
+           not a handle followed by a prefix increment (the precedence makes this reduce
+           win): a variable followed by an operator is no handle. */
         { $$ = op_item(A_STAB, $1); }
     | T_GLOBVAR
         { $$ = op_item(A_STAR, $1); }
@@ -686,23 +693,29 @@ list_operator_call
                           op_item(A_STAB, underscore_symbol()));
         }
     | T_LIST_OPERATOR expr
-        {
-            $$ = op_build(u16($1), 2, op_item(A_WORD, nullptr),
-                          op_list_operand(u16($1), op_listify($2)));
-        }
+        { $$ = list_call($1, op_item(A_WORD, nullptr), $2); }
     | T_LIST_OPERATOR T_NAME
         { $$ = op_build(u16($1), 2, name_item($2), op_item(A_STAB, underscore_symbol())); }
     | T_LIST_OPERATOR T_NAME expr
-        { $$ = op_build(u16($1), 2, name_item($2), op_list_operand(u16($1), op_listify($3))); }
+        { $$ = list_call($1, name_item($2), $3); }
     | T_LIST_OPERATOR T_SCALARVAR expr
-        {
-            $$ = op_build(u16($1), 2, op_item(A_STAB, $2),
-                          op_list_operand(u16($1), op_listify($3)));
-        }
+        { $$ = list_call($1, op_item(A_STAB, $2), $3); }
     | T_LIST_OPERATOR block expr
-        {
-            $$ = op_build(u16($1), 2, op_command($2), op_list_operand(u16($1), op_listify($3)));
-        }
+        { $$ = list_call($1, op_command($2), $3); }
+    ;
+
+/* print(1, 2,) reaches the parser as "( print 1, 2, )": the list operator's own list
+   takes the comma, so the forms with a list are repeated here ending in it. Only a `)`
+   may follow them, so a list operator without parentheses still takes no trailing comma. */
+list_operator_comma
+    : T_LIST_OPERATOR expr ','
+        { $$ = list_call($1, op_item(A_WORD, nullptr), $2); }
+    | T_LIST_OPERATOR T_NAME expr ','
+        { $$ = list_call($1, name_item($2), $3); }
+    | T_LIST_OPERATOR T_SCALARVAR expr ','
+        { $$ = list_call($1, op_item(A_STAB, $2), $3); }
+    | T_LIST_OPERATOR block expr ','
+        { $$ = list_call($1, op_command($2), $3); }
     ;
 
 /* Small nonterminals */
@@ -769,6 +782,9 @@ int parse() { return yyparse(); }
 /* The look-ahead's value is copied at once: an action may run the scanners (and so change
    token_value) between reading a token and shifting it. */
 static int yylex() {
+    /* While a token is scanned there is no look-ahead: a scanner's report ("Missing values
+       line") must not show the token of an earlier parse error. */
+    lookahead_token = 0;
     int token = lex_token();
     yylval = token_value;
     return token;
@@ -937,4 +953,10 @@ static OpNode *word_literal(char *word) {
     node->arg[1].p.str = scalar_make(word, u32(strlen(word)));
     mem_free(word);
     return node;
+}
+
+/* A list operator with its handle operand (an empty A_WORD, a handle word or variable, or
+   a block) and its list. */
+static OpNode *list_call(int op, OpNode *handle, OpNode *list) {
+    return op_build(u16(op), 2, handle, op_list_operand(u16(op), op_listify(list)));
 }

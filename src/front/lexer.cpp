@@ -382,8 +382,9 @@ void lex_warn_unary() {
     if (!unary_start || prev_token_start != unary_start) return;
     const char *p = unary_start;
     while (p < line_end && lex_is_space((u8)*p)) p++;
+    // The operator's own name: "sin-1" warns about sin, not about the text after it.
     const char *q = p;
-    while (q < line_end && (lex_is_alnum((u8)*q) || *q == '-')) q++;
+    while (q < line_end && lex_is_alnum((u8)*q)) q++;
     char *name = copy_string_n(p, (u32)(q - p));
     warn_message("Warning: Use of \"%s\" without parens is ambiguous", name);
     mem_free(name);
@@ -429,9 +430,13 @@ static bool previous_token_is(const char *word) {
 // ---------------------------------------------------------------------------------------
 // Lines: wrapping, #! lines, line directives, end of input
 
+// Whether the -d, -n or -p text has been put in front of the script (it is, once).
+static bool first_line_wrapped;
+
 // The -d, -n and -p text put in front of the script; false when there is none.
 static bool wrap_first_line() {
     if (!loop_mode && !print_loop_mode && !debugger_enabled) return false;
+    first_line_wrapped = true;
     scalar_set_text(line_buffer, "", 0);
     if (debugger_enabled) {
         const char *text = getenv("WICKDB");
@@ -470,6 +475,20 @@ static void run_foreign_interpreter(const char *line) {
     fatal_error("Can't exec %s", program);
 }
 
+// The switches of a #! first line that names wick. The line itself is a comment; when
+// its switches ask for the -d, -n or -p text and the command line did not, that text
+// replaces the line (true: scanning goes on in it).
+static bool line_switches(const char *line) {
+    bool debugging = debugger_enabled;
+    process_line_switches(line);
+    if (debugger_enabled && !debugging && compile_position.file) {
+        symbol_add_array(compile_position.file);
+        symbol_add_hash(compile_position.file);
+        lex_store_debug_line(line_buffer->text, line_buffer->length);
+    }
+    return !first_line_wrapped && wrap_first_line();
+}
+
 // Reads the next line for the main loop: -x skipping, the debugger copy, and the first
 // line's #! or leading ':' handling. False at end of input.
 static bool read_next_line() {
@@ -486,6 +505,7 @@ static bool read_next_line() {
     if (lex_line() == 1 && eval_depth == 0) {
         if (s[0] == '#' && s[1] == '!') {
             run_foreign_interpreter(s);
+            if (line_switches(s)) return true;
         } else {
             s = skip_spaces(s);
             if (at(s) == ':') s++;

@@ -35,6 +35,15 @@ int io_open(Symbol *sym, const char *name, u32 len);
 // The input stream of the next file of @ARGV opened on the ARGV handle, or null when
 // @ARGV is exhausted.
 HostStream *io_next_argv(Symbol *argv);
+// Whether the handle (null: the <> walk over @ARGV) is at end of file: 1 or 0.
+int io_eof(Symbol *sym);
+// The handle's input position, or -1 (EBADF) when it is not open.
+i32 io_tell(Symbol *sym);
+// Repositions the handle (whence 0 start, 1 current, 2 end): 1 on success, 0 on failure.
+int io_seek(Symbol *sym, i32 position, int whence);
+// fcntl (code OP_FCNTL) and ioctl (OP_SYSIOCTL) with function func and argument arg (a
+// number, or a string buffer the call may fill): the 16-bit result, or -1 on failure.
+int io_ctl(int code, Symbol *sym, int func, Scalar *arg);
 // Writes one value (null: nothing) to the stream: 1 on success, 0 on failure. Numbers go
 // through $# when it is set.
 int io_print(Scalar *value, HostStream *stream);

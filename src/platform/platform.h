@@ -21,6 +21,7 @@ struct HostStream {
     bool unbuffered;    // write through at once (standard error)
     bool is_pipe;       // a process stream: the pipe close waits for the process
     int pid;            // process behind a pipe stream, or 0
+    int error_number;   // errno of the first read or write error, 0 while none
 };
 
 enum : int { STREAM_READ = 1, STREAM_WRITE = 2, STREAM_APPEND = 4 };
@@ -59,6 +60,13 @@ int stream_fileno(HostStream *s);
 i64 stream_tell(HostStream *s);
 int stream_seek(HostStream *s, i64 offset, int whence);
 bool stream_is_terminal(HostStream *s);
+// Moves the stream onto descriptor fd (made a duplicate of the stream's, whose own
+// descriptor is then closed); pending output is written first. 0, or -1 with errno set.
+int stream_move_to(HostStream *s, int fd);
+// keep (a stream on a standard descriptor) takes over from: from is moved onto keep's
+// descriptor and released, keep gets from's mode with a fresh buffer state, no error and
+// no end of file. 0, or -1 when the move failed (both streams then stay as they were).
+int stream_take_over(HostStream *keep, HostStream *from);
 
 // Host error texts; "Error 0" style texts for unknown numbers.
 const char *host_error_text(int err);

@@ -42,13 +42,22 @@ static bool is_standard(HostStream *s) {
     return s == &stdin_stream || s == &stdout_stream || s == &stderr_stream;
 }
 
+static bool stdout_is_terminal() {
+    if (stdout_terminal < 0) stdout_terminal = host_is_terminal(1) ? 1 : 0;
+    return stdout_terminal != 0;
+}
+
 static void flush_terminal_stdout(HostStream *s) {
     if (s == &stdout_stream || !stdout_stream.writing || stdout_stream.count == 0) return;
-    if (stdout_terminal < 0) stdout_terminal = host_is_terminal(1) ? 1 : 0;
-    if (!stdout_terminal) return;
+    if (!stdout_is_terminal()) return;
     int saved = errno;
     stream_flush(&stdout_stream);
     errno = saved;
+}
+
+static void set_error(HostStream *s) {
+    if (!s->error) s->error_number = errno;
+    s->error = true;
 }
 
 static void ensure_buffer(HostStream *s) {
@@ -184,7 +193,7 @@ static int flush_one(HostStream *s) {
     s->writing = false;
     if (ok) return 0;
     // Output that could not be written is dropped, so a later flush does not repeat it.
-    s->error = true;
+    set_error(s);
     return -1;
 }
 
@@ -204,7 +213,7 @@ u32 stream_fill(HostStream *s) {
     if (s->at_eof) return 0;
     if (s->fd < 0 || !(s->mode & STREAM_READ)) {
         errno = EBADF;
-        s->error = true;
+        set_error(s);
         return 0;
     }
     ensure_buffer(s);
@@ -213,7 +222,7 @@ u32 stream_fill(HostStream *s) {
     if (n <= 0) {
         s->position = s->count = 0;
         if (n == 0) s->at_eof = true;
-        else s->error = true;
+        else set_error(s);
         return 0;
     }
     s->position = 1;
@@ -257,7 +266,7 @@ size_t stream_read(void *to, size_t n, HostStream *s) {
                 continue;
             }
             if (r == 0) s->at_eof = true;
-            else s->error = true;
+            else set_error(s);
             break;
         }
         u32 avail = stream_fill(s);
@@ -275,7 +284,7 @@ size_t stream_read(void *to, size_t n, HostStream *s) {
 static bool begin_writing(HostStream *s) {
     if (s->fd < 0 || !(s->mode & STREAM_WRITE)) {
         errno = EBADF;
-        s->error = true;
+        set_error(s);
         return false;
     }
     if (!s->writing) {
@@ -298,7 +307,7 @@ size_t stream_write(const void *from, size_t n, HostStream *s) {
         flush_terminal_stdout(s);
         s->writing = false;
         if (write_all(s->fd, p, n)) return n;
-        s->error = true;
+        set_error(s);
         return 0;
     }
     ensure_buffer(s);
@@ -306,13 +315,22 @@ size_t stream_write(const void *from, size_t n, HostStream *s) {
         if (flush_one(s) < 0) return 0;
         if (n >= STREAM_BUFFER_SIZE) {
             if (write_all(s->fd, p, n)) return n;
-            s->error = true;
+            set_error(s);
             return 0;
         }
         s->writing = true;
     }
     memcpy(s->buffer + s->count, p, n);
     s->count += (u32)n;
+    // A person watching a terminal sees each line as it is finished.
+    if (s == &stdout_stream && memchr(p, '\n', n) && stdout_is_terminal()) {
+        int saved = errno;
+        if (flush_one(s) < 0) {
+            errno = saved;
+            return 0;
+        }
+        errno = saved;
+    }
     return n;
 }
 
@@ -327,6 +345,7 @@ int stream_error(HostStream *s) { return s->error; }
 
 void stream_clear_error(HostStream *s) {
     s->error = false;
+    s->error_number = 0;
     s->at_eof = false;
 }
 
@@ -362,3 +381,39 @@ int stream_seek(HostStream *s, i64 offset, int whence) {
 }
 
 bool stream_is_terminal(HostStream *s) { return s->fd >= 0 && host_is_terminal(s->fd); }
+
+int stream_move_to(HostStream *s, int fd) {
+    if (s->fd < 0 || fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if (s->writing && flush_one(s) < 0) return -1;
+    if (s->fd == fd) return 0;
+    int r;
+    do r = dup2(s->fd, fd);
+    while (r < 0 && errno == EINTR);
+    if (r < 0) return -1;
+    close(s->fd);
+    s->fd = fd;
+    return 0;
+}
+
+int stream_take_over(HostStream *keep, HostStream *from) {
+    int saved = errno;
+    if (keep->writing) flush_one(keep);
+    // Unread input of the old file is of no use to the new one.
+    keep->position = keep->count = 0;
+    if (stream_move_to(from, keep->fd) < 0) return -1;
+    errno = saved;
+    keep->mode = from->mode;
+    keep->writing = false;
+    keep->at_eof = false;
+    keep->error = false;
+    keep->error_number = 0;
+    keep->is_pipe = false;
+    keep->pid = 0;
+    mem_free(from->buffer);
+    forget(from);
+    mem_free(from);
+    return 0;
+}

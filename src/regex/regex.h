@@ -30,6 +30,13 @@ struct Regex {
     u8 group_count;       // capture groups, 0 to 255 (unsigned)
     char *program;        // program_size bytes plus one zero byte, right after the record
     u32 program_size;
+    u32 subject_copy_size;  // bytes allocated at subject_copy (reused by later copies)
+    // 1 + where the next global search resumes, counted from the subject's start (the
+    // end of the last match, one further after an empty one); 0: from the start.
+    u32 resume_position;
+    // A substitution is still reading this Regex while its replacement runs (bit 0); a
+    // recompilation meanwhile leaves the freeing to that substitution (bit 1).
+    u8 busy;
 };
 
 // Anchoring bits.
@@ -139,6 +146,9 @@ void regex_free(Regex *r);
 // into it (a folding Regex always points them at the subject as given, never lower-cased).
 int regex_exec(Regex *r, char *start, char *end, char *subject_begin, int least_length,
                Scalar *studied, int keep_in_place);
+// Copies n bytes at from into the Regex's own subject buffer (subject_copy, grown when
+// too small and otherwise reused) and returns the copy; from may lie inside the old copy.
+char *regex_keep_subject(Regex *r, const char *from, u32 n);
 // Backtracking entries one match may keep before it stops with "regexp too complex"
 // (a memory bound for pathological patterns; tests lower it).
 extern u32 regex_backtrack_limit;

@@ -24,6 +24,7 @@ enum : u32 {
     FRAME_ALT = 0,     // the alternatives from a node on, all starting at pos
     FRAME_REPEAT = 1,  // a repeat whose run starts at pos: aux is the largest count left
     FRAME_GROUP = 2,   // a group's previous end (pos) and start (aux: offset + 1, or 0)
+    FRAME_OPEN = 3,    // where a group was open before (pos), when it opened again
 };
 
 struct Frame {
@@ -344,6 +345,9 @@ static bool regex_match(char *node, char *p) {
         case RX_OPEN: {
             u32 n = regex_arg(node, 0);
             if (n > group_count) unknown_node(node);
+            // A later iteration that fails must not leave its start behind for the
+            // close of an earlier one that a backtrack resumes.
+            if (choices && open_at[n] != p) push(FRAME_OPEN | n << 2, open_at[n], 0);
             open_at[n] = p;
             break;
         }
@@ -389,6 +393,10 @@ static bool regex_match(char *node, char *p) {
                 u32 n = f.code >> 2;
                 tentative_end[n] = f.pos;
                 tentative_start[n] = f.aux ? bos + (f.aux - 1) : nullptr;
+                continue;
+            }
+            if (kind == FRAME_OPEN) {
+                open_at[f.code >> 2] = f.pos;
                 continue;
             }
             choices--;
@@ -622,6 +630,24 @@ static void move_groups(Regex *r, char *s, char *start, char *subject_begin, cha
     }
 }
 
+char *regex_keep_subject(Regex *r, const char *from, u32 n) {
+    char *copy = r->subject_copy;
+    bool inside = copy && from >= copy && from < copy + r->subject_copy_size;
+    if (!copy || inside || r->subject_copy_size < n + 1) {
+        // A new buffer, filled before the old one goes: the text may lie inside it.
+        u32 size = n + 1 > 64 ? n + 1 : 64;
+        char *fresh = (char *)mem_alloc(size);
+        memcpy(fresh, from, n);
+        mem_free(copy);
+        r->subject_copy = copy = fresh;
+        r->subject_copy_size = size;
+    } else {
+        memcpy(copy, from, n);
+    }
+    copy[n] = 0;
+    return copy;
+}
+
 int regex_exec(Regex *r, char *start, char *end, char *subject_begin, int least_length,
                Scalar *studied, int keep_in_place) {
     if (!r || !start) fatal_error("NULL regexp parameter");
@@ -718,12 +744,8 @@ int regex_exec(Regex *r, char *start, char *end, char *subject_begin, int least_
     bool copy = !keep_in_place && (r->group_count || match_variables_used || r->fold);
     if (copy || r->fold) {
         char *kept = subject_begin;
-        if (copy && subject_begin != r->subject_copy) {
-            // Copied before the old copy goes: the subject may lie inside it.
-            kept = copy_string_n(subject_begin, u32(end - subject_begin));
-            mem_free(r->subject_copy);
-            r->subject_copy = kept;
-        }
+        if (copy && subject_begin != r->subject_copy)
+            kept = regex_keep_subject(r, subject_begin, u32(end - subject_begin));
         move_groups(r, s, start, subject_begin, kept);
         r->subject_begin = kept;
         r->subject_end = kept + (end - subject_begin);

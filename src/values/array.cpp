@@ -67,12 +67,53 @@ Array *array_new(Symbol *sym) {
     return a;
 }
 
+// Freed alias Arrays (the @_ of finished calls) keep their record, block and length
+// Scalar here for the next array_alias: a call would otherwise allocate all three.
+// A kept Array's elements start at its base and its block holds at least max + 1 slots.
+constexpr int ALIAS_POOL_SIZE = 16;
+static Array *alias_pool[ALIAS_POOL_SIZE];
+static int alias_pool_count;
+
+static bool keep_alias(Array *a) {
+    if ((a->flags & ARRAY_OWNING) || alias_pool_count == ALIAS_POOL_SIZE || !a->base ||
+        !a->length_scalar)
+        return false;
+    alias_pool[alias_pool_count++] = a;
+    return true;
+}
+
+// A kept Array for n aliases of sym's elements; its length Scalar is made as good as new.
+static Array *reuse_alias(Symbol *sym, i32 n) {
+    if (alias_pool_count == 0) return nullptr;
+    Array *a = alias_pool[--alias_pool_count];
+    if (a->max + 1 < n) {
+        a->base = (Scalar **)mem_realloc(a->base, ((size_t)n + 1) * sizeof(Scalar *));
+        a->elements = a->base;
+    }
+    Scalar *ls = a->length_scalar;
+    Scalar *m = ls->magic;
+    bool bound_right = sym ? m && m->magic_kind == '#' : !m;
+    if (ls->state != STATE_NORMAL || !bound_right) {
+        scalar_free(ls);
+        a->length_scalar = new_length_scalar(sym);
+    } else {
+        ls->flags = 0;
+        ls->number_valid = 0;
+        ls->value.count = 0;
+        if (m) m->value.pointer = sym;
+    }
+    return a;
+}
+
 Array *array_alias(Symbol *sym, i32 n, Scalar **list) {
     if (n < 0) n = 0;
-    Array *a = (Array *)mem_alloc(sizeof(Array));
-    a->base = a->elements = (Scalar **)mem_calloc((size_t)n + 1, sizeof(Scalar *));
+    Array *a = reuse_alias(sym, n);
+    if (!a) {
+        a = (Array *)mem_alloc(sizeof(Array));
+        a->base = a->elements = (Scalar **)mem_calloc((size_t)n + 1, sizeof(Scalar *));
+        a->length_scalar = new_length_scalar(sym);
+    }
     if (n > 0) memcpy(a->base, list, (size_t)n * sizeof(Scalar *));
-    a->length_scalar = new_length_scalar(sym);
     a->max = a->fill = n - 1;
     a->flags = 0;
     for (i32 i = 0; i < n; i++)
@@ -188,6 +229,7 @@ void array_free(Array *a) {
         a->max = (i32)(a->max + spare_room(a));
         a->elements = a->base;
     }
+    if (keep_alias(a)) return;
     if (a->flags & ARRAY_OWNING) release_elements(a);
     scalar_free(a->length_scalar);
     mem_free(a->base);

@@ -147,7 +147,7 @@ static void warn_uninitialized() {
     if (warnings_enabled) warn_message("Use of uninitialized variable");
 }
 
-char *scalar_to_string(Scalar *s) {
+char *scalar_to_string_slow(Scalar *s) {
     if (!s) return empty_text;
     if (s->flags && s->text) return s->text;
     if (s->number_valid) {
@@ -205,7 +205,7 @@ static double text_to_number(const char *t, size_t n) {
     return x;
 }
 
-double scalar_to_number(Scalar *s) {
+double scalar_to_number_slow(Scalar *s) {
     if (!s) return 0;
     if (s->number_valid) return s->value.number;
     scalar_undo_cut(s);
@@ -239,7 +239,7 @@ void scalar_set_text(Scalar *s, const char *t, u32 n) {
 
 void scalar_set_string(Scalar *s, const char *t) { scalar_set_text(s, t, t ? (u32)strlen(t) : 0); }
 
-void scalar_set_number(Scalar *s, double x) {
+void scalar_set_number_slow(Scalar *s, double x) {
     if (s == &scalar_undef) return;
     scalar_undo_cut(s);
     drop_search_state(s);
@@ -262,7 +262,7 @@ static void copy_symbol_reference(Scalar *d, Scalar *s) {
     }
 }
 
-void scalar_copy(Scalar *d, Scalar *s) {
+void scalar_copy_slow(Scalar *d, Scalar *s) {
     if (d == s || d == &scalar_undef) return;
     if (!s) {
         drop_search_state(d);

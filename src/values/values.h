@@ -56,6 +56,13 @@ extern Scalar scalar_no;     // ""
 
 inline bool scalar_text_valid(const Scalar *s) { return s->flags != 0; }
 inline bool scalar_defined(const Scalar *s) { return s->flags != 0 || s->number_valid; }
+// Truth of a value: a valid text is true unless it is empty or "0"; otherwise a valid
+// number is true unless it is 0.0; otherwise (also for none) false.
+inline bool scalar_truth(const Scalar *s) {
+    if (!s) return false;
+    if (s->flags) return s->length > 1 || (s->length == 1 && s->text[0] != '0');
+    return s->number_valid && s->value.number != 0.0;
+}
 
 Scalar *scalar_new(u32 n);
 Scalar *scalar_make(const char *text, u32 length);  // length 0: up to the NUL
@@ -63,13 +70,43 @@ Scalar *scalar_make_number(double x);
 Scalar *scalar_duplicate(Scalar *s);
 void scalar_free(Scalar *s);
 char *scalar_grow(Scalar *s, u32 m);
-char *scalar_to_string(Scalar *s);
-double scalar_to_number(Scalar *s);
+// The conversions and the number store are called for nearly every operand: their
+// common cases (text or number already valid, a plain record) are answered inline and the
+// rest goes to the out-of-line routines.
+char *scalar_to_string_slow(Scalar *s);
+double scalar_to_number_slow(Scalar *s);
+void scalar_set_number_slow(Scalar *s, double x);
+inline char *scalar_to_string(Scalar *s) {
+    if (s && s->flags && s->text) return s->text;
+    return scalar_to_string_slow(s);
+}
+inline double scalar_to_number(Scalar *s) {
+    if (s && s->number_valid) return s->value.number;
+    return scalar_to_number_slow(s);
+}
 u32 scalar_length(Scalar *s);
 void scalar_set_text(Scalar *s, const char *t, u32 n);
 void scalar_set_string(Scalar *s, const char *t);
-void scalar_set_number(Scalar *s, double x);
-void scalar_copy(Scalar *d, Scalar *s);
+// A record in state 0 that is no fast-search string needs no undoing of a cut or of
+// search data before it takes a number.
+inline void scalar_set_number(Scalar *s, double x) {
+    if (s->state != STATE_NORMAL || (s->flags & SCALAR_FAST_SEARCH) || s == &scalar_undef) {
+        scalar_set_number_slow(s, x);
+        return;
+    }
+    s->flags = 0;
+    s->value.number = x;
+    s->number_valid = 1;
+}
+void scalar_copy_slow(Scalar *d, Scalar *s);
+// A source holding only a number is copied inline.
+inline void scalar_copy(Scalar *d, Scalar *s) {
+    if (s && !s->flags && s->number_valid && d != s && d != &scalar_undef) {
+        scalar_set_number(d, s->value.number);
+        return;
+    }
+    scalar_copy_slow(d, s);
+}
 void scalar_take(Scalar *d, Scalar *s);
 void scalar_cut_front(Scalar *s, char *p);
 void scalar_undo_cut(Scalar *s);

@@ -23,8 +23,7 @@ static size_t heap_in_use() { return mallinfo2().uordblks; }
 #include "front/lexer.h"
 #include "host/host.h"
 #include "values/values.h"
-
-void set_up_packages();  // symbol_test.cpp
+#include "fixture.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ constexpr u16 BOTH_SURE = CF_SURE_ON_MATCH | CF_SURE_ON_MISMATCH;
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_up_packages();
+        fixture_packages();
         syntax_error_count = 0;
         statement_line = 65535;
         debugger_enabled = false;
@@ -888,7 +887,7 @@ TEST_F(CommandTest, FreeingATreeReleasesEverythingItOwns) {
 TEST(CommandDeathTest, TheTenthSyntaxErrorStopsTheRun) {
     EXPECT_EXIT(
         {
-            set_up_packages();
+            fixture_packages();
             eval_depth = 0;
             syntax_error_count = 0;
             lookahead_token = 0;

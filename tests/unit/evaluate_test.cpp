@@ -18,8 +18,7 @@
 #include "host/host.h"
 #include "platform/platform.h"
 #include "trees.h"
-
-void set_up_packages();  // symbol_test.cpp
+#include "fixture.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ std::string text(Scalar *s) {
 class EvaluateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_up_packages();
+        fixture_packages();
         array_base = 0;
         eval_depth = 0;
         loop_top = -1;

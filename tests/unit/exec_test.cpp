@@ -13,8 +13,7 @@
 #include "front/construct.h"
 #include "host/host.h"
 #include "trees.h"
-
-void set_up_packages();  // symbol_test.cpp
+#include "fixture.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ double number(const char *name) { return scalar_to_number(symbol_value(sym(name)
 class ExecTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_up_packages();
+        fixture_packages();
         eval_depth = 0;
         loop_top = -1;
         current_frame = nullptr;
@@ -289,7 +288,7 @@ TEST_F(ExecTest, UndefiningARunningSubroutineKeepsItsBodyUntilTheCallEnds) {
 }
 
 TEST(ExecDeathTest, EndlessRecursionStopsWithAMessage) {
-    set_up_packages();
+    fixture_packages();
     // sub down { &down; }
     define("down", list({statement(node(OP_SUBR, {word(sym("down")), none()}))}), false);
     EXPECT_EXIT(cmd_exec(list({statement(node(OP_SUBR, {word(sym("down")), none()}))}),

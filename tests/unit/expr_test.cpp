@@ -12,8 +12,7 @@
 #include "front/construct.h"
 #include "front/front.h"
 #include "values/values.h"
-
-void set_up_packages();  // symbol_test.cpp
+#include "fixture.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ OpNode *match(const char *check, u16 flags) {
 class ExprTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_up_packages();
+        fixture_packages();
         syntax_error_count = 0;
         eval_depth = 1;  // reports collect in $@, where the tests read them
         scalar_set_text(symbol_value(sym("@")), "", 0);

@@ -3,8 +3,35 @@
 // unwind to an "_EVAL_" loop entry, so a test can catch the Unwind and read $@).
 #pragma once
 
+#include "driver/driver.h"
 #include "exec/exec.h"
+#include "front/front.h"
 #include "values/values.h"
+
+// What start-up makes before any name is looked up, made afresh for each test: the main
+// package bound to _main, the shared yes/no values, a save stack, and a compile position
+// in the file test.wk that is also the current statement.
+inline void fixture_packages() {
+    scalar_set_text(&scalar_yes, "1", 1);
+    scalar_set_text(&scalar_no, "", 0);
+    main_package = hash_new(0);
+    main_package->package_name = copy_string("main");
+    current_package = main_package;
+    compiling = true;
+    symbol_hash(symbol_lookup("_main", SYMBOL_CREATE)) = main_package;
+    save_stack = array_new(nullptr);
+    compile_position = Command{};
+    compile_position.file = symbol_for_file("test.wk");
+    compile_position.package = main_package;
+    compile_position.line = 1;
+    current_command = &compile_position;
+    last_read_handle = nullptr;
+    warnings_enabled = false;
+    env_symbol = nullptr;
+}
+
+// A lighter set-up for tests that only need names to live somewhere: the main package is
+// made once and kept.
 
 inline void fixture_main_package() {
     if (!main_package) {

@@ -22,8 +22,7 @@
 #include "host/host.h"
 #include "platform/platform.h"
 #include "regex/regex.h"
-
-void set_up_packages();  // symbol_test.cpp
+#include "fixture.h"
 
 namespace {
 
@@ -129,7 +128,7 @@ protected:
     i32 entry = -1;
 
     void SetUp() override {
-        set_up_packages();
+        fixture_packages();
         current_package_name = scalar_make("main", 0);
         line_buffer = scalar_new(80);
         scalar_set_text(line_buffer, "", 0);

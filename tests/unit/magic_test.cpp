@@ -17,15 +17,14 @@
 #include "platform/platform.h"
 #include "regex/regex.h"
 #include "values/values.h"
-
-void set_up_packages();  // symbol_test.cpp
+#include "fixture.h"
 
 namespace {
 
 class MagicTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_up_packages();
+        fixture_packages();
         current_pattern = nullptr;
         current_output = nullptr;
         current_output_symbol = nullptr;

@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "platform/platform.h"
 #include "values/values.h"
+#include "fixture.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ protected:
     std::string dir;
 
     void SetUp() override {
-        // Names need a package to live in; start-up makes the main package.
-        if (!main_package) {
-            main_package = hash_new(0);
-            main_package->package_name = copy_string("main");
-        }
-        if (!current_package) current_package = main_package;
+        fixture_main_package();
         command.file = symbol_for_file("script.wk");
         command.line = 3;
         current_command = &command;

@@ -11,15 +11,14 @@
 #include "front/construct.h"
 #include "front/lexer.h"
 #include "front/parser.h"
-
-void set_up_packages();  // symbol_test.cpp
+#include "fixture.h"
 
 namespace {
 
 class ParserTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        set_up_packages();
+        fixture_packages();
         line_buffer = scalar_new(80);
         script_stream = nullptr;
         eval_depth = 1;  // reports go to $@, the list to eval_tree

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "fixture.h"
 
 namespace {
 
@@ -79,10 +80,8 @@ namespace {
 // @INC: -I directories from the command line come first (attached or as the next
 // argument), then WICKLIB's pieces (empty pieces skipped), the library folder and ".".
 TEST(Switches, IncludePathOrder) {
-    if (!main_package) {
-        main_package = current_package = hash_new(0);
-        compiling = true;
-    }
+    fixture_main_package();
+    compiling = true;
     inc_symbol = symbol_add_array(symbol_lookup("INC", SYMBOL_CREATE));
     array_clear(symbol_array(inc_symbol));
     if (!include_options) include_options = scalar_make("", 0);

@@ -13,33 +13,13 @@
 #include "front/front.h"
 #include "host/host.h"
 #include "values/values.h"
-
-// What start-up makes before any name is looked up: the main package bound to _main, the
-// shared yes/no values, a save stack, and a compile position in the file test.wk.
-void set_up_packages() {
-    scalar_set_text(&scalar_yes, "1", 1);
-    scalar_set_text(&scalar_no, "", 0);
-    main_package = hash_new(0);
-    main_package->package_name = copy_string("main");
-    current_package = main_package;
-    compiling = true;
-    symbol_hash(symbol_lookup("_main", SYMBOL_CREATE)) = main_package;
-    save_stack = array_new(nullptr);
-    compile_position = Command{};
-    compile_position.file = symbol_for_file("test.wk");
-    compile_position.package = main_package;
-    compile_position.line = 1;
-    current_command = &compile_position;
-    last_read_handle = nullptr;
-    warnings_enabled = false;
-    env_symbol = nullptr;
-}
+#include "fixture.h"
 
 namespace {
 
 class SymbolTest : public ::testing::Test {
 protected:
-    void SetUp() override { set_up_packages(); }
+    void SetUp() override { fixture_packages(); }
     void TearDown() override {
         current_package = main_package;
         compiling = true;

@@ -1,0 +1,38 @@
+# Long subjects and deeply nested patterns: the executor's backtracking state lives on
+# the heap, so long runs match, and a pattern that would need more state than the limit
+# stops with a clear fatal error instead of exhausting memory or the machine stack.
+
+=== long subjects match
+--- script
+$s = "a" x 30000; $s .= $s;
+print length($s), "\n";
+print $s =~ /^(a|b)*$/ ? "all [$1]\n" : "no\n";
+print $s =~ /^(a|b)*c/ ? "c\n" : "no c\n";
+$t = "ab" x 30000;
+print $t =~ /^((ab)|(a)|(b))*$/ ? "pairs [$2]\n" : "no\n";
+@f = split(/b/, $t); print scalar(@f), "\n";
+$t =~ s/a/x/g; print substr($t, 0, 6), " ", $t =~ tr/x//, "\n";
+--- stdout
+60000
+all [a]
+no c
+pairs [ab]
+30000
+xbxbxb 30000
+
+=== a deeply nested group repeated over a long subject
+--- script
+$s = "a" x 30000; $s .= $s;
+$p = ("(" x 200) . "a" . (")" x 200) . "*\$";
+print $s =~ /$p/ ? "match\n" : "no match\n";
+--- stderr re
+/\(+a\)+\*\$/: regexp too complex: backtrack limit exceeded at script.wk line 3\.
+--- status
+255
+
+=== the same nesting over a short subject matches
+--- script
+$p = ("(" x 200) . "a" . (")" x 200) . "*\$";
+print "aaaa" =~ /$p/ ? "match [$1] [$200]\n" : "no match\n";
+--- stdout
+match [a] [a]

@@ -1,0 +1,122 @@
+# split: every separator loop (white space, lines, one character, a literal string, a
+# pattern), limits, trailing empty fields, groups, case folding and the destinations.
+
+=== trailing empty fields and limits
+# Without a limit trailing empty fields go; any non-zero limit keeps them; a limit of n
+# cuts at most n - 1 fields and leaves the rest in the last one.
+--- script
+sub show { print scalar(@_), ":", join("|", @_), "\n"; }
+&show(split(/,/, "a,b,,c,,"));
+&show(split(/,/, "a,b,,c,,", -1));
+&show(split(/,/, "a,b,c,d", 2));
+&show(split(/x/, "axbxc", 1));
+&show(split(/,/, ",a"));
+&show(split(/,/, ",,,"));
+--- stdout
+4:a|b||c
+6:a|b||c||
+2:a|b,c,d
+1:axbxc
+2:|a
+0:
+
+=== an empty string has no fields
+--- script
+sub show { print scalar(@_), ":", join("|", @_), "\n"; }
+&show(split(/,/, ""));
+&show(split(/,/, "", -1));
+&show(split(" ", ""));
+$n = split(/,/, ""); print "$n\n";
+--- stdout
+0:
+0:
+0:
+0
+
+=== white space
+# A single space skips leading white space and splits on runs; / / and /\s+/ do not skip.
+--- script
+sub show { print scalar(@_), ":", join("|", @_), "\n"; }
+&show(split(" ", "  lead  and \t\n trail  "));
+&show(split(" ", "   "));
+&show(split(/ /, " a  b"));
+&show(split(/\s+/, " x y"));
+$_ = "u v w"; @d = split; print "@d\n";
+&show(split(" ", " a b c", 2));
+--- stdout
+3:lead|and|trail
+0:
+4:|a||b
+3:|x|y
+u v w
+2:a|b c
+
+=== lines
+# The pattern ^ splits after every newline, keeping it.
+--- script
+@l = split(/^/, "l1\nl2\n\nl4");
+print scalar(@l), "\n";
+for (@l) { print "<$_>"; }
+print "\n";
+--- stdout
+4
+<l1
+><l2
+><
+><l4>
+
+=== one character and literal strings
+# A folded single letter also splits on the other case.
+--- script
+sub show { print scalar(@_), ":", join("|", @_), "\n"; }
+&show(split(/a/i, "xAyaz"));
+&show(split(/A/i, "xAyaz"));
+&show(split(/\./, "1.2.3"));
+&show(split(/ab/, "1ab2ab3ab"));
+&show(split(/AB/i, "1ab2Ab3"));
+$s = ","; &show(split($s, "m,n,,"));
+&show(split(",", "p,q"));
+--- stdout
+3:x|y|z
+3:x|y|z
+3:1|2|3
+3:1|2|3
+3:1|2|3
+2:m|n
+2:p|q
+
+=== patterns and groups
+# Group texts become extra fields (empty when the group took no part); an empty match at
+# the current position is never a separator.
+--- script
+sub show { print scalar(@_), ":", join("|", @_), "\n"; }
+&show(split(/(-)|(\+)/, "1-2+3"));
+&show(split(/(,)/, "a,b"));
+&show(split(//, "abc"));
+&show(split(/b*/, "abbbc"));
+&show(split(/[,;] */, "1, 2;3"));
+&show(split(/\d/, "a1b2c3"));
+--- stdout
+7:1|-||2||+|3
+3:a|,|b
+3:a|b|c
+2:a|c
+3:1|2|3
+3:a|b|c
+
+=== destinations and scalar context
+# In scalar context the fields go to @_ and the count is the result; @a = split fills @a
+# directly; a list of scalars takes only the fields it needs.
+--- script
+$n = split(/,/, "p,q,r"); print "$n $_[0] $_[2]\n";
+@arr = (1, 2, 3, 4, 5, 6);
+@arr = split(/:/, "x:y:z"); print scalar(@arr), " @arr $#arr\n";
+($a, $b) = split(/,/, "1,2,3,4"); print "$a $b\n";
+@arr = split(/,/, $arr[0] . ",w"); print "@arr\n";
+$line = "k=v"; @kv = split(/=/, $line); $count = @kv; print "$count $kv[1]\n";
+--- stdout
+3 p r
+3 x y z 2
+1 2
+x w
+2 v
