@@ -32,3 +32,4 @@ add_test(NAME fuzz/compile
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_compile.py
                  $<TARGET_FILE:wick> ${CMAKE_SOURCE_DIR}/tests/scripts/compile)
 set_tests_properties(fuzz/compile PROPERTIES TIMEOUT 900)
+add_test(NAME fuzz/regex COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_regex.py $<TARGET_FILE:wick> --seconds 10)

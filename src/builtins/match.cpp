@@ -203,8 +203,8 @@ i32 do_match(Scalar *target, OpNode *node, int context, i32 *marks) {
     if (pat->regex->pattern_length == 0 && last_used_pattern && last_used_pattern->regex)
         pat = last_used_pattern;
     Regex *rx = pat->regex;
-    if (!scalar_to_string(subject) || !subject->text) fatal_error("panic: do_match");
-    char *truebase = subject->text;
+    char *truebase = scalar_to_string(subject);
+    if (!truebase) fatal_error("panic: do_match");
     char *end = truebase + subject->length;
     if (!global && rx->group_count == 0) context = CONTEXT_SCALAR;
     Scalar *studied = (subject->flags & SCALAR_STUDIED) ? subject : nullptr;
@@ -423,7 +423,8 @@ i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *
         }
     }
     Regex *rx = pat->regex;
-    if (!rx || !scalar_to_string(subject) || !subject->text) fatal_error("panic: do_split");
+    char *s = rx ? scalar_to_string(subject) : nullptr;
+    if (!s) fatal_error("panic: do_split");
     u32 len = subject->length;
 
     FieldSink sink{nullptr, m0};
@@ -441,7 +442,6 @@ i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *
         sink.array = a;
         sink.index = -1;
     }
-    char *s = subject->text;
     if (sink.array && len) {
         if (split_buffer_size < len + 1) {
             split_buffer = (char *)mem_realloc(split_buffer, len + 1);

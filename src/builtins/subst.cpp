@@ -189,7 +189,7 @@ i32 do_subst(Scalar *subject, OpNode *node, i32 base) {
     if (pat->regex->pattern_length == 0 && last_used_pattern && last_used_pattern->regex)
         search = last_used_pattern;
     Regex *rx = search->regex;
-    if (!scalar_to_string(subject) || !subject->text) fatal_error("panic: do_subst");
+    if (!scalar_to_string(subject)) fatal_error("panic: do_subst");
     if (shared_scalar(subject)) return count_result(node, 0, base);
 
     char *orig = subject->text;
@@ -249,10 +249,11 @@ i32 do_subst(Scalar *subject, OpNode *node, i32 base) {
 
 u16 do_trans(Scalar *subject, OpNode *node) {
     const u16 *table = node->count >= 2 ? node->arg[2].p.table : nullptr;
-    if (!table || !scalar_to_string(subject) || !subject->text) fatal_error("panic: do_trans");
+    char *text = table ? scalar_to_string(subject) : nullptr;
+    if (!text) fatal_error("panic: do_trans");
     int modifiers = node->arg[2].length;
     bool writable = !shared_scalar(subject);
-    u8 *s = (u8 *)subject->text;
+    u8 *s = (u8 *)text;
     u8 *end = s + subject->length;
     u32 n = 0;
     bool changed = false;

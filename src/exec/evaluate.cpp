@@ -2,6 +2,7 @@
 // stack by their kinds, then the node's operation is performed by one dispatch on its code.
 // Invariants: the stack vector is re-read after anything that may evaluate or grow it; a
 // single result is stored at base + 1; only the first seven operands are marked.
+#include <array>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -455,6 +456,71 @@ static const char *label_text(Frame &f) {
     return scalar_to_string(ST(1));
 }
 
+// The number and string operations of two values, shared by the dispatch and the direct
+// path below: the result goes into subject (the node's target, or the variable of an
+// assigning form such as +=), whose set-magic runs, and subject is returned.
+static Scalar *binary_operation(u16 code, Scalar *subject, Scalar *l, Scalar *r) {
+    double v;
+    switch (code) {
+    case OP_SASSIGN:
+        if (r != subject) scalar_copy(subject, r);
+        scalar_set_magic(subject);
+        return subject;
+    case OP_CONCAT:
+        if (l != subject) scalar_copy(subject, l);
+        scalar_append_scalar(subject, r);
+        scalar_set_magic(subject);
+        return subject;
+    case OP_POW: v = std::pow(scalar_to_number(l), scalar_to_number(r)); break;
+    case OP_MULTIPLY: v = scalar_to_number(l) * scalar_to_number(r); break;
+    case OP_DIVIDE: {
+        double a = scalar_to_number(l), b = scalar_to_number(r);
+        if (b == 0.0) fatal_error("Illegal division by zero");
+        v = a / b;
+        break;
+    }
+    case OP_MODULO: {
+        double a = scalar_to_number(l);
+        v = (double)modulo_of(a, scalar_to_number(r));
+        break;
+    }
+    case OP_ADD: v = scalar_to_number(l) + scalar_to_number(r); break;
+    case OP_SUBTRACT: v = scalar_to_number(l) - scalar_to_number(r); break;
+    case OP_EQ:
+    case OP_LT:
+    case OP_GT:
+    case OP_LE:
+    case OP_GE:
+    case OP_NE:
+    case OP_NCMP: {
+        if (code == OP_EQ && warnings_enabled && (!number_like(l) || !number_like(r)))
+            warn_message("Possible use of == on string value");
+        double a = scalar_to_number(l), b = scalar_to_number(r);
+        switch (code) {
+        case OP_LT: v = a < b; break;
+        case OP_GT: v = a > b; break;
+        case OP_LE: v = a <= b; break;
+        case OP_GE: v = a >= b; break;
+        case OP_EQ: v = a == b; break;
+        case OP_NE: v = a != b; break;
+        default: v = a < b ? -1.0 : a > b ? 1.0 : 0.0; break;
+        }
+        break;
+    }
+    case OP_SLT: v = scalar_compare(l, r) < 0; break;
+    case OP_SGT: v = scalar_compare(l, r) > 0; break;
+    case OP_SLE: v = scalar_compare(l, r) <= 0; break;
+    case OP_SGE: v = scalar_compare(l, r) >= 0; break;
+    case OP_SEQ: v = scalar_equal(l, r) != 0; break;
+    case OP_SNE: v = !scalar_equal(l, r); break;
+    case OP_SCMP: v = scalar_compare(l, r); break;
+    default: fatal_error("panic: %s is no binary operation", op_name(code));
+    }
+    scalar_set_number(subject, v);
+    scalar_set_magic(subject);
+    return subject;
+}
+
 static i32 perform(Frame &f, i32 top) {
     OpNode *node = f.node;
     u16 code = node->op;
@@ -522,7 +588,7 @@ static i32 perform(Frame &f, i32 top) {
         case OP_AASSIGN:
             return do_assign(node, f.context, f.marks);
         case OP_SASSIGN:
-            result = set_copy(f, ST(2));
+            result = binary_operation(code, f.subject, ST(1), ST(2));
             break;
         case OP_LARRAY:  // a whole array as an assignment target, for do_assign
         case OP_LHASH:
@@ -534,25 +600,12 @@ static i32 perform(Frame &f, i32 top) {
 
         // --- Numbers
         case OP_POW:
-            result = set_number(f, std::pow(scalar_to_number(ST(1)), scalar_to_number(ST(2))));
-            break;
         case OP_MULTIPLY:
-            result = set_number(f, scalar_to_number(ST(1)) * scalar_to_number(ST(2)));
-            break;
-        case OP_DIVIDE: {
-            double a = scalar_to_number(ST(1)), b = scalar_to_number(ST(2));
-            if (b == 0.0) fatal_error("Illegal division by zero");
-            result = set_number(f, a / b);
-            break;
-        }
+        case OP_DIVIDE:
         case OP_MODULO:
-            result = set_unsigned(f, modulo_of(scalar_to_number(ST(1)), scalar_to_number(ST(2))));
-            break;
         case OP_ADD:
-            result = set_number(f, scalar_to_number(ST(1)) + scalar_to_number(ST(2)));
-            break;
         case OP_SUBTRACT:
-            result = set_number(f, scalar_to_number(ST(1)) - scalar_to_number(ST(2)));
+            result = binary_operation(code, f.subject, ST(1), ST(2));
             break;
         case OP_LEFT_SHIFT: {  // counts of 32 and more shift every bit out
             u32 a = long_of(ST(1)), n = shift_count(ST(2));
@@ -565,27 +618,14 @@ static i32 perform(Frame &f, i32 top) {
             break;
         }
         case OP_EQ:
-            if (warnings_enabled && (!number_like(ST(1)) || !number_like(ST(2))))
-                warn_message("Possible use of == on string value");
-            [[fallthrough]];
         case OP_LT:
         case OP_GT:
         case OP_LE:
         case OP_GE:
         case OP_NE:
-        case OP_NCMP: {
-            double a = scalar_to_number(ST(1)), b = scalar_to_number(ST(2));
-            switch (code) {
-            case OP_LT: result = set_truth(f, a < b); break;
-            case OP_GT: result = set_truth(f, a > b); break;
-            case OP_LE: result = set_truth(f, a <= b); break;
-            case OP_GE: result = set_truth(f, a >= b); break;
-            case OP_EQ: result = set_truth(f, a == b); break;
-            case OP_NE: result = set_truth(f, a != b); break;
-            default: result = set_number(f, a < b ? -1.0 : a > b ? 1.0 : 0.0); break;
-            }
+        case OP_NCMP:
+            result = binary_operation(code, f.subject, ST(1), ST(2));
             break;
-        }
         case OP_BIT_AND:
         case OP_XOR:
         case OP_BIT_OR: {
@@ -670,9 +710,7 @@ static i32 perform(Frame &f, i32 top) {
 
         // --- Strings
         case OP_CONCAT:
-            if (ST(1) != f.subject) scalar_copy(f.subject, ST(1));
-            scalar_append_scalar(f.subject, ST(2));
-            scalar_set_magic(f.subject);
+            result = binary_operation(code, f.subject, ST(1), ST(2));
             break;
         case OP_REPEAT:
             if (f.context == CONTEXT_LIST && (node->arg[1].flags & FLAG_LIST))
@@ -706,25 +744,13 @@ static i32 perform(Frame &f, i32 top) {
             result = set_unsigned(f, octal_value(scalar_to_string(operand_or_underscore(f))));
             break;
         case OP_SLT:
-            result = set_truth(f, scalar_compare(ST(1), ST(2)) < 0);
-            break;
         case OP_SGT:
-            result = set_truth(f, scalar_compare(ST(1), ST(2)) > 0);
-            break;
         case OP_SLE:
-            result = set_truth(f, scalar_compare(ST(1), ST(2)) <= 0);
-            break;
         case OP_SGE:
-            result = set_truth(f, scalar_compare(ST(1), ST(2)) >= 0);
-            break;
         case OP_SEQ:
-            result = set_truth(f, scalar_equal(ST(1), ST(2)));
-            break;
         case OP_SNE:
-            result = set_truth(f, !scalar_equal(ST(1), ST(2)));
-            break;
         case OP_SCMP:
-            result = set_number(f, scalar_compare(ST(1), ST(2)));
+            result = binary_operation(code, f.subject, ST(1), ST(2));
             break;
         case OP_CHOP:  // every value of the list; the target keeps the last character cut
             for (i32 k = f.base + 1; k <= f.marks[1]; k++) chop_value(node->target, slot(k));
@@ -993,7 +1019,119 @@ static i32 perform(Frame &f, i32 top) {
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// The direct path
+//
+// Loops spend most of their time in number and string operations on two plain operands:
+// a variable, a constant or a sub-expression, and for the assigning forms (=, +=, .=) a
+// variable or an element as the first. Such a node skips the operand loop with its marks
+// and frame: its operands are evaluated in the same order onto the same stack positions,
+// and the operation is the dispatch's own binary_operation.
+
+static constexpr std::array<bool, OP_COUNT> direct_codes = [] {
+    std::array<bool, OP_COUNT> t{};
+    for (u16 code : {OP_SASSIGN, OP_CONCAT, OP_POW, OP_MULTIPLY, OP_DIVIDE, OP_MODULO, OP_ADD,
+                     OP_SUBTRACT, OP_LT, OP_GT, OP_LE, OP_GE, OP_EQ, OP_NE, OP_NCMP, OP_SLT,
+                     OP_SGT, OP_SLE, OP_SGE, OP_SEQ, OP_SNE, OP_SCMP})
+        t[code] = true;
+    return t;
+}();
+
+static inline bool plain_value(const Operand &o) {
+    return o.kind == A_STAB || o.kind == A_LITERAL || (o.kind == A_EXPR && !(o.flags & FLAG_LIST));
+}
+
+static inline bool direct_node(const OpNode *node) {
+    if (node->count != 2 || !direct_codes[node->op]) return false;
+    const Operand &o1 = node->arg[1];
+    bool first = plain_value(o1) ||
+                 (o1.kind == A_LVAL && !(o1.flags & (FLAG_PREFIX | FLAG_POSTFIX))) ||
+                 (o1.kind == A_LEXPR && !(o1.flags & (FLAG_LIST | FLAG_PREFIX | FLAG_POSTFIX)));
+    return first && plain_value(node->arg[2]);
+}
+
+static i32 evaluate_direct(OpNode *node, i32 top) {
+    const i32 base = top;
+    const Operand &o1 = node->arg[1], &o2 = node->arg[2];
+    Scalar *subject = node->target;
+    Scalar **st = room(base, 2);
+    switch (o1.kind) {
+    case A_LITERAL:
+        st[++top] = o1.p.str;
+        break;
+    case A_STAB:
+        st[++top] = symbol_scalar(o1.p.sym);
+        break;
+    case A_LVAL:
+        subject = symbol_scalar(o1.p.sym);
+        if (!subject) fatal_error("panic: A_LVAL");
+        st[++top] = subject;
+        break;
+    case A_LEXPR:
+        top = evaluate(o1.p.node, CONTEXT_SCALAR, top);
+        subject = value_stack->elements[top];
+        if (top != base + 1) room(top, 1);
+        break;
+    default:  // A_EXPR
+        top = evaluate(o1.p.node, CONTEXT_SCALAR, top);
+        if (top != base + 1) room(top, 1);
+        break;
+    }
+    switch (o2.kind) {
+    case A_LITERAL:
+        value_stack->elements[++top] = o2.p.str;
+        break;
+    case A_STAB:
+        value_stack->elements[++top] = symbol_scalar(o2.p.sym);
+        break;
+    default:  // A_EXPR
+        evaluate(o2.p.node, CONTEXT_SCALAR, top);
+        break;
+    }
+    st = value_stack->elements;
+    st[base + 1] = binary_operation(node->op, subject, st[base + 1], st[base + 2]);
+    return base + 1;
+}
+
+static i32 evaluate_operands(OpNode *node, int context, i32 top);
+
+// ++ or -- of a variable as a scalar-context ITEM (the statement $i++): the variable steps
+// and the node's target receives the value the ITEM yields, as in the general path.
+static i32 evaluate_step(OpNode *node, i32 top) {
+    const Operand &o = node->arg[1];
+    Scalar *v = symbol_scalar(o.p.sym);
+    Scalar *target = node->target;
+    if (!v || !target || v == target) return evaluate_operands(node, CONTEXT_SCALAR, top);
+    Scalar **st = room(top, 1);
+    if (o.flags & FLAG_POSTFIX) {
+        scalar_copy(target, v);
+        crement(v, o.flags);
+        scalar_set_magic(v);
+    } else {
+        crement(v, o.flags);
+        scalar_set_magic(v);
+        scalar_copy(target, v);
+    }
+    scalar_set_magic(target);
+    st[top + 1] = target;
+    return top + 1;
+}
+
+static inline bool step_node(const OpNode *node, int context) {
+    return node->op == OP_ITEM && node->count == 1 && context == CONTEXT_SCALAR &&
+           node->arg[1].kind == A_LVAL && (node->arg[1].flags & (FLAG_PREFIX | FLAG_POSTFIX));
+}
+
 i32 evaluate(OpNode *node, int context, i32 top) {
+    if (node) {
+        if (direct_node(node)) return evaluate_direct(node, top);
+        if (step_node(node, context)) return evaluate_step(node, top);
+    }
+    return evaluate_operands(node, context, top);
+}
+
+// The general path: the operand loop, then the dispatch.
+[[gnu::noinline]] static i32 evaluate_operands(OpNode *node, int context, i32 top) {
     if (!node) return push(top, &scalar_undef);
     Frame f;
     f.node = node;

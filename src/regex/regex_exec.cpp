@@ -123,10 +123,19 @@ static void grow_stack(u32 sp) {
 }
 
 static void clear_tentative() {
-    size_t n = size_t(ex.rx->group_count) + 1;
-    memset(tentative_start, 0, n * sizeof(char *));
-    memset(tentative_end, 0, n * sizeof(char *));
-    memset(open_at, 0, n * sizeof(char *));
+    // Runs once per call and per try after a refused one: for the few groups most patterns
+    // have, plain stores beat the start-up cost of a block clear.
+    u32 count = u32(ex.rx->group_count) + 1;
+    switch (count) {
+    case 4: tentative_start[3] = tentative_end[3] = open_at[3] = nullptr; [[fallthrough]];
+    case 3: tentative_start[2] = tentative_end[2] = open_at[2] = nullptr; [[fallthrough]];
+    case 2: tentative_start[1] = tentative_end[1] = open_at[1] = nullptr; [[fallthrough]];
+    case 1: tentative_start[0] = tentative_end[0] = open_at[0] = nullptr; break;
+    default:
+        memset(tentative_start, 0, count * sizeof(char *));
+        memset(tentative_end, 0, count * sizeof(char *));
+        memset(open_at, 0, count * sizeof(char *));
+    }
     ex.dirty = false;
 }
 

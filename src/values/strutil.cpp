@@ -10,6 +10,10 @@
 #include "host/host.h"
 #include "values/values.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Other-case letter for A-Z and a-z, the byte itself for everything else.
 const u8 fold_table[256] = {
       0,   1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,
@@ -205,6 +209,35 @@ const char *fast_search(const char *start, const char *end, Scalar *s) {
     }
     if (!compiled) return plain_search(start, end, pat, len, false);
     if (len == 0) return start;
+    // Without case folding, candidates are the places where both the first and the last
+    // byte of the pattern stand, found 16 at a time; the same first occurrence as the
+    // skip table, found faster.
+    if (!fold && len > 1) {
+        if (len > n) return nullptr;
+        const u8 *t0 = reinterpret_cast<const u8 *>(start);
+        size_t last = n - len;  // the last possible start
+        size_t i = 0;
+#ifdef __SSE2__
+        __m128i first = _mm_set1_epi8((char)pat[0]);
+        __m128i final = _mm_set1_epi8((char)pat[len - 1]);
+        for (; i + 16 <= last + 1; i += 16) {
+            __m128i a = _mm_loadu_si128((const __m128i *)(t0 + i));
+            __m128i b = _mm_loadu_si128((const __m128i *)(t0 + i + len - 1));
+            unsigned mask = (unsigned)_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final)));
+            while (mask) {
+                unsigned bit = (unsigned)__builtin_ctz(mask);
+                if (memcmp(t0 + i + bit + 1, pat + 1, len - 2) == 0) return start + i + bit;
+                mask &= mask - 1;
+            }
+        }
+#endif
+        for (; i <= last; i++)
+            if (t0[i] == (u8)pat[0] && t0[i + len - 1] == (u8)pat[len - 1] &&
+                memcmp(t0 + i + 1, pat + 1, len - 2) == 0)
+                return start + i;
+        return nullptr;
+    }
 
     // Skip-table search: probe the byte under the pattern's last character; a non-zero
     // skip moves the pattern right, a zero means that byte is the last character.

@@ -241,6 +241,11 @@ const Case cases[] = {
     {"(a)\\1", "aA", "(0,2)(0,1)", fold()},
     {"ABC", "abc", "no"},
     {"\\bFOO\\b", "a Foo b", "(2,5)", fold()},
+    // A repeated group that backtracks out of a failed later iteration keeps the start of
+    // the iteration it falls back to, not the start the failed one noted.
+    {"(.aa?)+a", "-.aacc", "(1,4)(1,3)"},
+    {"((.aa?)+)a", "-.aacc", "(1,4)(1,3)(1,3)"},
+    {"(a|ab)+c", "abac", "(0,4)(2,3)"},
 };
 
 TEST_F(RegexExecTest, TableOfMatches) {
@@ -323,6 +328,24 @@ TEST_F(RegexExecTest, SubjectCopy) {
     ASSERT_EQ(regex_exec(r, b, b + s.size(), b, 0, nullptr, 0), 1);
     ASSERT_NE(r->subject_copy, nullptr);
     EXPECT_EQ(r->group_starts[0], r->subject_copy + 1);
+    regex_free(r);
+}
+
+// The kept subject buffer is reused when large enough, grown when not, and replaced when
+// the text to keep lies inside it.
+TEST_F(RegexExecTest, KeptSubjectBuffer) {
+    Regex *r = compile("a");
+    char *first = regex_keep_subject(r, "hello", 5);
+    EXPECT_STREQ(first, "hello");
+    EXPECT_EQ(regex_keep_subject(r, "hi", 2), first);
+    EXPECT_STREQ(first, "hi");
+    std::string big(200, 'x');
+    char *grown = regex_keep_subject(r, big.data(), 200);
+    EXPECT_EQ(std::string(grown), big);
+    EXPECT_GE(r->subject_copy_size, 201u);
+    char *inner = regex_keep_subject(r, grown + 190, 5);
+    EXPECT_STREQ(inner, "xxxxx");
+    EXPECT_EQ(r->subject_copy, inner);
     regex_free(r);
 }
 

@@ -310,3 +310,19 @@ update copy: start
 --- after log
 start
 appended
+
+=== re-opening STDERR sends warnings and the errors of programs to the file
+--- script
+open(STDERR, ">err.txt") || die;
+warn "a warning\n";
+print STDERR "printed\n";
+open(P, "echo from a child >&2 |") || die;
+<P>;
+close(P);
+print "done\n";
+--- stdout
+done
+--- after err.txt
+a warning
+printed
+from a child

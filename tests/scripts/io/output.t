@@ -193,3 +193,19 @@ $r = ioctl(STDIN, 0x5413, $size);
 print "[$r] ", length($size), "\n";
 --- stdout
 [0 but true] 256
+
+=== reading a handle opened only for writing fails without spoiling its output
+--- script
+open(F, ">wo") || die;
+$r = read(F, $b, 1);
+$c = getc(F);
+$l = <F>;
+$e = eof(F);
+$p = print F "still written\n";
+$ok = close(F);
+print defined($r) || defined($c) || defined($l) ? "read something" : "nothing read",
+    " [$e] [$p] [$ok]\n";
+--- stdout
+nothing read [1] [1] [1]
+--- after wo
+still written

@@ -86,3 +86,16 @@ print "$n\n";
 abc Y end
 abc Y end
 2
+
+=== a compile-once pattern takes a shortcut after its first use
+# The statement's condition is chosen again once the pattern is constant; the results stay
+# those of the first compilation.
+--- script
+@lines = ("a needle", "hay", "needle2", "other");
+for $p ("needle", "other") {
+    for $l (@lines) { print "$l|" if $l =~ /$p/o; }
+    for $l (@lines) { print "$l|" if $l =~ /$p\d/o; }
+}
+print "\n";
+--- stdout
+a needle|needle2|needle2|a needle|needle2|needle2|

@@ -170,3 +170,14 @@ $_ = "the quick brown fox"; study;
 print /brown/ ? "1" : "0", /fox$/ ? "1" : "0", /cat/ ? "1" : "0", /(q\w+)/ ? $1 : "-", "\n";
 --- stdout
 110quick
+
+=== undefined subjects
+# A variable never set and an element that does not exist read as the empty string.
+--- script
+print $u =~ /x/ ? 1 : 0, $u =~ /^$/ ? 1 : 0, $a[5] =~ /x/ ? 1 : 0, $a[5] =~ /^$/ ? 1 : 0, "\n";
+@f = split(/,/, $a[3]); $n = ($a[4] =~ tr/a//); print scalar(@f), " $n\n";
+$w =~ s/^/x/; print "$w\n";
+--- stdout
+0101
+0 0
+x
