@@ -3,12 +3,13 @@
 
 Usage: fuzz_regex.py WICK [--seconds N] [--seed S] [--batch N]
 
-Each batch is one script of constant patterns (so the check strings, the statement
-shortcuts and the position hint all take part) over subjects without newlines. Every
-result is compared with a reading of the same operations built on Python's re module,
-which agrees with wick's matcher on this subset of the syntax (no counts on groups, no
-newlines, no case folding). A crash, a sanitizer report, a hang or a different result is a
-failure; a pattern wick refuses to compile is left out of its batch.
+Each batch is one script of mostly constant patterns (so the check strings, the statement
+shortcuts and the position hint all take part) and some interpolated ones, some with the
+i modifier, over subjects
+without newlines. Every result is compared with a reading of the same operations built on
+Python's re module, which agrees with wick's matcher on this subset of the syntax (no
+counts on groups, no newlines, ASCII case folding). A crash, a sanitizer report, a hang or
+a different result is a failure; a pattern wick refuses to compile leaves its batch.
 """
 import argparse
 import os
@@ -19,14 +20,14 @@ import sys
 import tempfile
 import time
 
-SUBJECT_CHARS = "aaabbbcc  x1_-."
+SUBJECT_CHARS = "aaabbbcc  x1_-.ABX"
 
 
 def gen_atom(rng, depth, groups):
     """An atom: (text, has_width, simple, group_count_after)."""
     r = rng.random()
     if r < 0.35:
-        c = rng.choice("abcx")
+        c = rng.choice("abcxAB")
         return c, True, True, groups
     if r < 0.45:
         return rng.choice([".", "[ab]", "[^a]", "[a-c]", "\\d", "\\w", "\\s", "\\W", "[-x]"]), True, True, groups
@@ -175,8 +176,8 @@ def ref_split(rx, s, ngroups):
     return "%d %s" % (len(fields), "|".join(fields))
 
 
-def expected(pattern, ngroups, subject):
-    rx = re.compile(pattern)
+def expected(pattern, ngroups, subject, fold):
+    rx = re.compile(pattern, re.I if fold else 0)
     lines = [ref_match(rx, subject, ngroups),
              ref_global_list(rx, subject, ngroups),
              ref_subst(rx, subject, lambda m: "<>", True),
@@ -188,20 +189,23 @@ def expected(pattern, ngroups, subject):
     return lines
 
 
-def script_case(i, pattern, ngroups, subject):
-    p = pattern
+def script_case(i, pattern, ngroups, subject, fold):
+    # Every third case interpolates its pattern, which is then compiled at run time.
+    p = "$p" if i % 3 == 2 else pattern
+    m = "i" if fold else ""
     lines = [
-        "$s = '%s';" % subject,
-        'if ($s =~ /%s/) { print "1 [$&] [%s] [%s]\\n"; } else { print "0\\n"; }'
-        % (p, "$1" if ngroups >= 1 else "", "$2" if ngroups >= 2 else ""),
-        '@m = ($s =~ /%s/g); print scalar(@m), " ", join("|", @m), "\\n";' % p,
-        '$t = $s; $n = ($t =~ s/%s/<>/g); print $n + 0, " $t\\n";' % p,
-        '$t = $s; $n = ($t =~ s/%s/-/); print $n + 0, " $t\\n";' % p,
-        '$t = $s; $n = ($t =~ s/%s//g); print $n + 0, " $t\\n";' % p,
+        "$s = '%s'; $p = '%s';" % (subject, pattern),
+        'if ($s =~ /%s/%s) { print "1 [$&] [%s] [%s]\\n"; } else { print "0\\n"; }'
+        % (p, m, "$1" if ngroups >= 1 else "", "$2" if ngroups >= 2 else ""),
+        '@m = ($s =~ /%s/g%s); print scalar(@m), " ", join("|", @m), "\\n";' % (p, m),
+        '$t = $s; $n = ($t =~ s/%s/<>/g%s); print $n + 0, " $t\\n";' % (p, m),
+        '$t = $s; $n = ($t =~ s/%s/-/%s); print $n + 0, " $t\\n";' % (p, m),
+        '$t = $s; $n = ($t =~ s/%s//g%s); print $n + 0, " $t\\n";' % (p, m),
     ]
     if ngroups:
-        lines.append('$t = $s; $n = ($t =~ s/%s/[$1]/g); print $n + 0, " $t\\n";' % p)
-    lines.append('@f = split(/%s/, $s, -1); print scalar(@f), " ", join("|", @f), "\\n";' % p)
+        lines.append('$t = $s; $n = ($t =~ s/%s/[$1]/g%s); print $n + 0, " $t\\n";' % (p, m))
+    lines.append('@f = split(/%s/%s, $s, -1); print scalar(@f), " ", join("|", @f), "\\n";'
+                 % (p, m))
     return lines
 
 
@@ -210,9 +214,9 @@ def run_batch(wick, cases, workdir):
     while cases:
         text = []
         starts = []
-        for i, (p, g, s) in enumerate(cases):
+        for i, (p, g, s, fold) in enumerate(cases):
             starts.append(len(text) + 1)
-            text.extend(script_case(i, p, g, s))
+            text.extend(script_case(i, p, g, s, fold))
         path = os.path.join(workdir, "fuzz.wk")
         with open(path, "w", encoding="latin-1") as f:
             f.write("\n".join(text) + "\n")
@@ -233,12 +237,12 @@ def run_batch(wick, cases, workdir):
             continue
         got = r.stdout.decode("latin-1").split("\n")
         k = 0
-        for p, g, s in cases:
-            for want in expected(p, g, s):
+        for p, g, s, fold in cases:
+            for want in expected(p, g, s, fold):
                 have = got[k] if k < len(got) else "<missing>"
                 if have != want:
-                    return False, ("pattern /%s/ subject '%s' (%d groups):\n  want %r\n  got  %r"
-                                   % (p, s, g, want, have))
+                    return False, ("pattern /%s/%s subject '%s' (%d groups):\n  want %r\n"
+                                   "  got  %r" % (p, "i" if fold else "", s, g, want, have))
                 k += 1
         return True, ""
     return True, ""
@@ -263,7 +267,7 @@ def main():
                     re.compile(p)
                 except re.error:
                     continue
-                cases.append((p, g, gen_subject(rng)))
+                cases.append((p, g, gen_subject(rng), rng.random() < 0.25))
             ok, message = run_batch(args.wick, cases, workdir)
             if not ok:
                 print("FAIL:", message)

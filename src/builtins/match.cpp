@@ -32,13 +32,14 @@ struct BufferGuard {
 };
 }  // namespace
 
-Scalar *pattern_runtime_text(SearchPattern *pat, i32 top) {
+const char *pattern_runtime_text(SearchPattern *pat, i32 top, u32 *length) {
     PatternModeGuard guard;
     pattern_mode = "|)";
     i32 at = evaluate(pat->runtime, CONTEXT_SCALAR, top);
     Scalar *v = slot(at);
-    scalar_to_string(v);
-    return v;
+    const char *text = scalar_to_string(v);
+    *length = text ? v->length : 0;
+    return text ? text : "";
 }
 
 bool pattern_compile_runtime(SearchPattern *pat, const char *text, u32 length) {
@@ -194,8 +195,9 @@ i32 do_match(Scalar *target, OpNode *node, int context, i32 *marks) {
     bool global = (pat->flags & PAT_GLOBAL) != 0;
     bool runtime = pat->runtime != nullptr;
     if (runtime) {
-        Scalar *text = pattern_runtime_text(pat, sp);
-        bool fresh = pattern_compile_runtime(pat, text->text, text->length);
+        u32 length;
+        const char *text = pattern_runtime_text(pat, sp, &length);
+        bool fresh = pattern_compile_runtime(pat, text, length);
         if (fresh && (pat->flags & PAT_COMPILE_ONCE)) pattern_compiled_once(pat, node);
         hint = nullptr;
     }
@@ -405,13 +407,16 @@ i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *
     for (int i = 1; i < MARK_COUNT; i++)
         if (marks[i] > above) above = marks[i];
     if (pat->runtime) {
-        Scalar *v = pattern_runtime_text(pat, above);
-        const char *text = v->text;
-        u32 length = v->length;
+        u32 length;
+        const char *text = pattern_runtime_text(pat, above, &length);
+        // A single space splits on runs of white space after skipping leading white
+        // space; any other text of the same expression does not skip.
         if (length == 1 && text[0] == ' ') {
             text = "\\s+";
             length = 3;
             pat->flags |= PAT_SKIP_SPACE;
+        } else {
+            pat->flags &= u16(~PAT_SKIP_SPACE);
         }
         pattern_compile_runtime(pat, text, length);
         OpNode *r = pat->runtime;

@@ -6,8 +6,8 @@
 #include "builtins/builtins.h"
 
 // Evaluates the pattern's run-time expression above top with "|)" as the no-interpolation
-// set; the value (text made valid) stays at top + 1.
-Scalar *pattern_runtime_text(SearchPattern *pat, i32 top);
+// set (its value lands at top + 1) and returns its text and length.
+const char *pattern_runtime_text(SearchPattern *pat, i32 top, u32 *length);
 // Compiles the text as the pattern's Regex, keeping a Regex compiled from the same text;
 // true when a new Regex was compiled (the old one, if any, is then freed).
 bool pattern_compile_runtime(SearchPattern *pat, const char *text, u32 length);

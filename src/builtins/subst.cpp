@@ -42,36 +42,46 @@ struct GeneralState {
 
 // Evaluates the replacement expression for the current match. Matches made inside it may
 // run this same Regex: its subject copy is lent out meanwhile (a copy made inside is freed)
-// and the groups of this match are put back afterwards.
+// and the positions of this match are put back afterwards, also when the evaluation fails.
+namespace {
+struct LentRegex {
+    Regex *rx;
+    char *copy;
+    u32 size;
+    char *starts[REGEX_MAX_GROUPS + 1];
+    char *ends[REGEX_MAX_GROUPS + 1];
+    char *begin, *stop;
+    u8 last;
+
+    explicit LentRegex(Regex *r) : rx(r) {
+        u32 n = u32(rx->group_count) + 1;
+        memcpy(starts, rx->group_starts, n * sizeof(char *));
+        memcpy(ends, rx->group_ends, n * sizeof(char *));
+        begin = rx->subject_begin;
+        stop = rx->subject_end;
+        last = rx->last_group;
+        copy = rx->subject_copy;
+        size = rx->subject_copy_size;
+        rx->subject_copy = nullptr;
+        rx->subject_copy_size = 0;
+    }
+    ~LentRegex() {
+        mem_free(rx->subject_copy);
+        rx->subject_copy = copy;
+        rx->subject_copy_size = size;
+        u32 n = u32(rx->group_count) + 1;
+        memcpy(rx->group_starts, starts, n * sizeof(char *));
+        memcpy(rx->group_ends, ends, n * sizeof(char *));
+        rx->subject_begin = begin;
+        rx->subject_end = stop;
+        rx->last_group = last;
+    }
+};
+}  // namespace
+
 static Scalar *evaluate_replacement(SearchPattern *pat, Regex *rx, i32 base) {
-    u32 n = rx->group_count;
-    char *starts[REGEX_MAX_GROUPS + 1], *ends[REGEX_MAX_GROUPS + 1];
-    memcpy(starts, rx->group_starts, (n + 1) * sizeof(char *));
-    memcpy(ends, rx->group_ends, (n + 1) * sizeof(char *));
-    char *begin = rx->subject_begin, *stop = rx->subject_end;
-    u8 last = rx->last_group;
-    char *copy = rx->subject_copy;
-    u32 size = rx->subject_copy_size;
-    rx->subject_copy = nullptr;
-    rx->subject_copy_size = 0;
-    struct Lend {
-        Regex *rx;
-        char *copy;
-        u32 size;
-        ~Lend() {
-            mem_free(rx->subject_copy);
-            rx->subject_copy = copy;
-            rx->subject_copy_size = size;
-        }
-    } lend{rx, copy, size};
-    i32 at = evaluate(pat->replacement, CONTEXT_SCALAR, base);
-    Scalar *v = slot(at);
-    memcpy(rx->group_starts, starts, (n + 1) * sizeof(char *));
-    memcpy(rx->group_ends, ends, (n + 1) * sizeof(char *));
-    rx->subject_begin = begin;
-    rx->subject_end = stop;
-    rx->last_group = last;
-    return v;
+    LentRegex lent(rx);
+    return slot(evaluate(pat->replacement, CONTEXT_SCALAR, base));
 }
 
 // The general method: the result is built piece by piece in a new Scalar whose buffer the
@@ -179,8 +189,9 @@ i32 do_subst(Scalar *subject, OpNode *node, i32 base) {
     const char *hint = match_hint;
     match_hint = nullptr;
     if (pat->runtime) {
-        Scalar *text = pattern_runtime_text(pat, base);
-        bool fresh = pattern_compile_runtime(pat, text->text, text->length);
+        u32 length;
+        const char *text = pattern_runtime_text(pat, base, &length);
+        bool fresh = pattern_compile_runtime(pat, text, length);
         if (fresh && (pat->flags & PAT_COMPILE_ONCE)) pattern_compiled_once(pat, node);
         hint = nullptr;
     }

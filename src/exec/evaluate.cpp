@@ -1028,39 +1028,62 @@ static i32 perform(Frame &f, i32 top) {
 // and frame: its operands are evaluated in the same order onto the same stack positions,
 // and the operation is the dispatch's own binary_operation.
 
-static constexpr std::array<bool, OP_COUNT> direct_codes = [] {
-    std::array<bool, OP_COUNT> t{};
+// Which direct form, if any, a code may take; the node's operands decide the rest.
+enum : u8 { DIRECT_NONE, DIRECT_BINARY, DIRECT_STEP, DIRECT_LIST };
+static constexpr std::array<u8, OP_COUNT> direct_codes = [] {
+    std::array<u8, OP_COUNT> t{};
     for (u16 code : {OP_SASSIGN, OP_CONCAT, OP_POW, OP_MULTIPLY, OP_DIVIDE, OP_MODULO, OP_ADD,
                      OP_SUBTRACT, OP_LT, OP_GT, OP_LE, OP_GE, OP_EQ, OP_NE, OP_NCMP, OP_SLT,
                      OP_SGT, OP_SLE, OP_SGE, OP_SEQ, OP_SNE, OP_SCMP})
-        t[code] = true;
+        t[code] = DIRECT_BINARY;
+    t[OP_ITEM] = DIRECT_STEP;
+    t[OP_LIST] = DIRECT_LIST;
     return t;
 }();
 
-static inline bool plain_value(const Operand &o) {
-    return o.kind == A_STAB || o.kind == A_LITERAL || (o.kind == A_EXPR && !(o.flags & FLAG_LIST));
+// Operands whose single value is found without evaluating anything.
+static inline bool simple_operand(const Operand &o) {
+    return o.kind == A_STAB || o.kind == A_LITERAL || o.kind == A_ARYSTAB;
 }
+
+// The value of a simple operand, as the operand loop pushes it.
+static inline Scalar *simple_value(const Operand &o) {
+    switch (o.kind) {
+    case A_LITERAL:
+        return o.p.str;
+    case A_STAB:
+        return symbol_scalar(o.p.sym);
+    default:  // A_ARYSTAB: never created
+        return array_element(symbol_array_of(o.p.sym), o.length, false);
+    }
+}
+
+// The operand kinds of a direct binary node, as bit sets: a plain operand is a simple one
+// or a scalar sub-expression; the first may also be an assignment target. Operands with
+// the list, prefix or postfix flags take the general path.
+constexpr u64 kind_bit(u16 kind) { return (u64)1 << kind; }
+constexpr u64 PLAIN_KINDS = kind_bit(A_STAB) | kind_bit(A_LITERAL) | kind_bit(A_ARYSTAB) |
+                            kind_bit(A_EXPR);
+constexpr u64 FIRST_KINDS = PLAIN_KINDS | kind_bit(A_LVAL) | kind_bit(A_LEXPR);
 
 static inline bool direct_node(const OpNode *node) {
-    if (node->count != 2 || !direct_codes[node->op]) return false;
-    const Operand &o1 = node->arg[1];
-    bool first = plain_value(o1) ||
-                 (o1.kind == A_LVAL && !(o1.flags & (FLAG_PREFIX | FLAG_POSTFIX))) ||
-                 (o1.kind == A_LEXPR && !(o1.flags & (FLAG_LIST | FLAG_PREFIX | FLAG_POSTFIX)));
-    return first && plain_value(node->arg[2]);
+    if (node->count != 2) return false;
+    const Operand &o1 = node->arg[1], &o2 = node->arg[2];
+    return o1.kind < 64 && (FIRST_KINDS >> o1.kind & 1) &&
+           !(o1.flags & (FLAG_LIST | FLAG_PREFIX | FLAG_POSTFIX)) && o2.kind < 64 &&
+           (PLAIN_KINDS >> o2.kind & 1) && !(o2.flags & FLAG_LIST);
 }
 
-static i32 evaluate_direct(OpNode *node, i32 top) {
+[[gnu::noinline]] static i32 evaluate_direct(OpNode *node, i32 top) {
     const i32 base = top;
     const Operand &o1 = node->arg[1], &o2 = node->arg[2];
     Scalar *subject = node->target;
     Scalar **st = room(base, 2);
     switch (o1.kind) {
     case A_LITERAL:
-        st[++top] = o1.p.str;
-        break;
     case A_STAB:
-        st[++top] = symbol_scalar(o1.p.sym);
+    case A_ARYSTAB:
+        st[++top] = simple_value(o1);
         break;
     case A_LVAL:
         subject = symbol_scalar(o1.p.sym);
@@ -1079,11 +1102,12 @@ static i32 evaluate_direct(OpNode *node, i32 top) {
     }
     switch (o2.kind) {
     case A_LITERAL:
-        value_stack->elements[++top] = o2.p.str;
-        break;
     case A_STAB:
-        value_stack->elements[++top] = symbol_scalar(o2.p.sym);
+    case A_ARYSTAB: {
+        Scalar *v = simple_value(o2);
+        value_stack->elements[++top] = v;
         break;
+    }
     default:  // A_EXPR
         evaluate(o2.p.node, CONTEXT_SCALAR, top);
         break;
@@ -1097,7 +1121,7 @@ static i32 evaluate_operands(OpNode *node, int context, i32 top);
 
 // ++ or -- of a variable as a scalar-context ITEM (the statement $i++): the variable steps
 // and the node's target receives the value the ITEM yields, as in the general path.
-static i32 evaluate_step(OpNode *node, i32 top) {
+[[gnu::noinline]] static i32 evaluate_step(OpNode *node, i32 top) {
     const Operand &o = node->arg[1];
     Scalar *v = symbol_scalar(o.p.sym);
     Scalar *target = node->target;
@@ -1117,15 +1141,41 @@ static i32 evaluate_step(OpNode *node, i32 top) {
     return top + 1;
 }
 
+// A list-context LIST of simple operands (the arguments of a call, most often) leaves
+// their values in order, which is all the general path does for it.
+static inline bool simple_list(const OpNode *node, int context) {
+    if (context != CONTEXT_LIST) return false;
+    for (int i = 1; i <= node->count; i++)
+        if (!simple_operand(node->arg[i])) return false;
+    return true;
+}
+
+[[gnu::noinline]] static i32 evaluate_simple_list(OpNode *node, i32 top) {
+    int n = node->count;
+    room(top, n > 0 ? n : 1);
+    for (int i = 1; i <= n; i++) {
+        Scalar *v = simple_value(node->arg[i]);
+        value_stack->elements[++top] = v;
+    }
+    return top;
+}
+
 static inline bool step_node(const OpNode *node, int context) {
-    return node->op == OP_ITEM && node->count == 1 && context == CONTEXT_SCALAR &&
+    return node->count == 1 && context == CONTEXT_SCALAR &&
            node->arg[1].kind == A_LVAL && (node->arg[1].flags & (FLAG_PREFIX | FLAG_POSTFIX));
 }
 
 i32 evaluate(OpNode *node, int context, i32 top) {
-    if (node) {
-        if (direct_node(node)) return evaluate_direct(node, top);
-        if (step_node(node, context)) return evaluate_step(node, top);
+    // Only tests and tail calls here, so that no path pays for another's registers.
+    if (node && node->op < OP_COUNT) {
+        u8 direct = direct_codes[node->op];
+        if (direct == DIRECT_BINARY) {
+            if (direct_node(node)) return evaluate_direct(node, top);
+        } else if (direct == DIRECT_STEP) {
+            if (step_node(node, context)) return evaluate_step(node, top);
+        } else if (direct == DIRECT_LIST) {
+            if (simple_list(node, context)) return evaluate_simple_list(node, top);
+        }
     }
     return evaluate_operands(node, context, top);
 }

@@ -4,6 +4,7 @@
 // (front cut, never on a fast-search string) means the block starts value.count bytes
 // before text; state 255 marks a record on the free list; scalar_undef is never changed.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -134,7 +135,33 @@ char *scalar_grow(Scalar *s, u32 m) {
     return s->text;
 }
 
+// Whole numbers below 2^53 are what scripts print most (counters, sums, subscripts):
+// "%.20g" writes them as their plain digits, which are made here without the host's
+// formatting. Negative zero, which prints as -0, goes to the host.
+static int format_whole(char *buf, size_t size, double x) {
+    if (!(x > -9007199254740992.0 && x < 9007199254740992.0) || x != (double)(i64)x ||
+        (x == 0 && std::signbit(x)))
+        return -1;
+    i64 v = (i64)x;
+    u64 m = v < 0 ? (u64)-v : (u64)v;
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + m % 10);
+        m /= 10;
+    } while (m);
+    size_t need = (size_t)n + (v < 0) + 1;
+    if (need > size) return -1;
+    char *p = buf;
+    if (v < 0) *p++ = '-';
+    while (n) *p++ = digits[--n];
+    *p = '\0';
+    return (int)(p - buf);
+}
+
 int scalar_format_number(char *buf, size_t size, double x) {
+    int whole = format_whole(buf, size, x);
+    if (whole >= 0) return whole;
     int saved = errno;
     int n = snprintf(buf, size, "%.20g", x);
     errno = saved;

@@ -18,6 +18,21 @@ stop at script.wk line 3.
 --- status
 255
 
+=== extraction enters the directory attached to x
+# The directory is entered once the wick line is found, so the script opens its files
+# there.
+--- args
+-xsub {script}
+--- file sub/f.txt
+in sub
+--- script
+Mail header
+#!/usr/bin/wick
+open(F, "f.txt") || die "no file";
+print <F>;
+--- stdout
+in sub
+
 === switch variables before the script arguments
 # -name=value sets $name to the text, -name sets it to 1, -- ends them.
 --- args

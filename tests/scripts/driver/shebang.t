@@ -88,3 +88,30 @@ foo;
 print "quiet\n";
 --- stdout
 quiet
+
+=== include directories from the line come after the current directory
+--- script
+#!/usr/bin/wick -Ilib
+print join(" ", @INC[$#INC - 1, $#INC]), "\n";
+--- stdout
+. lib
+
+=== the line's -I must have its directory attached
+--- script
+#!/usr/bin/wick -I lib
+print "not run\n";
+--- stderr
+No space allowed after -I at script.wk line 1.
+--- status
+255
+
+=== d on the line puts the debugger text in front of the script
+# WICKDB replaces the debugger library's require.
+--- env
+WICKDB=print "debugger text\n"
+--- script
+#!/usr/bin/wick -d
+print "body\n";
+--- stdout
+debugger text
+body

@@ -120,3 +120,12 @@ $line = "k=v"; @kv = split(/=/, $line); $count = @kv; print "$count $kv[1]\n";
 1 2
 x w
 2 v
+
+=== a run-time separator that changes between calls
+# Only the single space skips leading white space, each time it is the separator.
+--- script
+for $sep (" ", ",", " ") { @a = split($sep, " a,b c"); print scalar(@a), ":", join("|", @a), "\n"; }
+--- stdout
+2:a,b|c
+2: a|b c
+2:a,b|c
