@@ -51,6 +51,10 @@ def gen_piece(rng, depth, groups):
         return text, width, groups
     if not width:
         return text, width, groups
+    # A repeated group that holds a repeat backtracks exponentially (in Python's matcher
+    # too); it may only be optional.
+    if text.startswith("(") and re.search(r"[*+}]", text):
+        return (text + "?", False, groups) if r < 0.7 else (text, width, groups)
     if r < 0.70:
         return text + "*", False, groups
     if r < 0.82:
@@ -209,6 +213,14 @@ def script_case(i, pattern, ngroups, subject, fold):
     return lines
 
 
+def kept(path):
+    """Keeps a failing batch's script for a rerun by hand."""
+    saved = os.path.join(tempfile.gettempdir(), "fuzz_regex_failed.wk")
+    with open(path, "rb") as f, open(saved, "wb") as out:
+        out.write(f.read())
+    return "\n(script kept in %s)" % saved
+
+
 def run_batch(wick, cases, workdir):
     """Runs the cases; returns (ok, message). Cases wick refuses to compile are dropped."""
     while cases:
@@ -223,10 +235,10 @@ def run_batch(wick, cases, workdir):
         try:
             r = subprocess.run([wick, path], capture_output=True, timeout=60)
         except subprocess.TimeoutExpired:
-            return False, "timeout in batch starting with %r" % (cases[0],)
+            return False, "timeout in batch starting with %r" % (cases[0],) + kept(path)
         err = r.stderr.decode("latin-1")
         if r.returncode < 0 or "Sanitizer" in err or "runtime error" in err:
-            return False, "crash (status %d):\n%s" % (r.returncode, err[-3000:])
+            return False, "crash (status %d):\n%s" % (r.returncode, err[-3000:]) + kept(path)
         if r.returncode != 0:
             m = re.search(r"line (\d+)\.", err)
             if not m or "regexp" not in err and "Can't do" not in err:

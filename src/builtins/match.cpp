@@ -279,7 +279,7 @@ struct FieldSink {
 static void take_field(FieldSink &f, const char *b, const char *e) {
     u32 n = u32(e - b);
     if (!f.array) {
-        Scalar *v = scalar_new(n + 1);
+        Scalar *v = scalar_new(n);
         scalar_set_text(v, b, n);
         stack_grow(f.index, 1);
         slot(++f.index) = scalar_mark_temp(v);
@@ -292,7 +292,7 @@ static void take_field(FieldSink &f, const char *b, const char *e) {
     if (v) {
         array_set_length(a, i);
     } else {
-        v = scalar_new(n + 1);
+        v = scalar_new(n);
         array_store(a, i, v);
     }
     scalar_set_text(v, b, n);

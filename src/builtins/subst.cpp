@@ -108,7 +108,7 @@ static i64 subst_general(Scalar *subject, SearchPattern *pat, SearchPattern *sea
         rx->subject_end = end;
     }
     GeneralState state;
-    state.result = scalar_new(len + 1);
+    state.result = scalar_new(len);
     Scalar *result = state.result;
     scalar_set_text(result, orig, u32(s - orig));
     last_used_pattern = search;

@@ -70,7 +70,7 @@ i32 loop_find_target(const char *label) {
     if (label) {
         while (target >= 0) {
             const char *l = loop_stack[target].label;
-            if (l && strcmp(l, label) == 0) break;
+            if (l && l[0] == label[0] && strcmp(l, label) == 0) break;
             target--;
         }
     }
@@ -645,6 +645,19 @@ static i32 char_switch_index(Command *c) {
 // ---------------------------------------------------------------------------------------
 // The walk
 
+// A statement that is an expression alone, evaluated for its effect and value: its
+// condition is always evaluated (no fast test decides it, fast_false without its sure bit
+// never does), and nothing follows from its truth (no body, inversion, repetition, range
+// or loop entry).
+static inline bool plain_statement(const Command *c, u16 f) {
+    constexpr u16 shape = CF_FAST_KIND | CF_TEST_CONDITION | CF_MODIFIER_LOOP | CF_INVERTED |
+                          CF_LABEL_PUSHED | CF_FLIP_FLOP;
+    u16 bits = f & shape;
+    return c->kind == expr_cmd && !c->body.simple.body_expr &&
+           (bits == ((u16)CF_TEST_CONDITION | (u16)fast_evaluate) ||
+            (bits == ((u16)CF_TEST_CONDITION | (u16)fast_false) && !(f & CF_SURE_ON_MISMATCH)));
+}
+
 static i32 run_list(Command *cmd, int context, i32 top) {
     Walk w;
     w.context = context;
@@ -664,6 +677,23 @@ static i32 run_list(Command *cmd, int context, i32 top) {
     OpNode *e;
     while (c) {
         f = c->flags;
+        if (plain_statement(c, f) && !goto_target) {
+            // Steps 3 to 9 for a statement that is only an expression: whatever its truth,
+            // the walk goes on with the next Command.
+            current_command = c;
+            if ((f & CF_FAST_KIND) == fast_false) w.r = c->fast_string;  // as its test sets it
+            record_last_result(w);
+            free_temporaries();
+            e = c->condition;
+            if (direct_jump_node(e)) {
+                jump_statement(e, w);
+                return top;
+            }
+            w.p = evaluate(e, wanted(context, f), top);
+            w.r = value_at(w.p);
+            c = c->next;
+            continue;
+        }
         if (goto_target) {
             // The goto label search: run into the blocks that may hold the label.
             if (c->label && strcmp(c->label, goto_target) == 0) {

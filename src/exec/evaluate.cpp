@@ -1029,7 +1029,7 @@ static i32 perform(Frame &f, i32 top) {
 // and the operation is the dispatch's own binary_operation.
 
 // Which direct form, if any, a code may take; the node's operands decide the rest.
-enum : u8 { DIRECT_NONE, DIRECT_BINARY, DIRECT_STEP, DIRECT_LIST };
+enum : u8 { DIRECT_NONE, DIRECT_BINARY, DIRECT_STEP, DIRECT_LIST, DIRECT_CALL };
 static constexpr std::array<u8, OP_COUNT> direct_codes = [] {
     std::array<u8, OP_COUNT> t{};
     for (u16 code : {OP_SASSIGN, OP_CONCAT, OP_POW, OP_MULTIPLY, OP_DIVIDE, OP_MODULO, OP_ADD,
@@ -1038,6 +1038,7 @@ static constexpr std::array<u8, OP_COUNT> direct_codes = [] {
         t[code] = DIRECT_BINARY;
     t[OP_ITEM] = DIRECT_STEP;
     t[OP_LIST] = DIRECT_LIST;
+    t[OP_SUBR] = DIRECT_CALL;
     return t;
 }();
 
@@ -1062,8 +1063,8 @@ static inline Scalar *simple_value(const Operand &o) {
 // or a scalar sub-expression; the first may also be an assignment target. Operands with
 // the list, prefix or postfix flags take the general path.
 constexpr u64 kind_bit(u16 kind) { return (u64)1 << kind; }
-constexpr u64 PLAIN_KINDS = kind_bit(A_STAB) | kind_bit(A_LITERAL) | kind_bit(A_ARYSTAB) |
-                            kind_bit(A_EXPR);
+constexpr u64 SIMPLE_KINDS = kind_bit(A_STAB) | kind_bit(A_LITERAL) | kind_bit(A_ARYSTAB);
+constexpr u64 PLAIN_KINDS = SIMPLE_KINDS | kind_bit(A_EXPR);
 constexpr u64 FIRST_KINDS = PLAIN_KINDS | kind_bit(A_LVAL) | kind_bit(A_LEXPR);
 
 static inline bool direct_node(const OpNode *node) {
@@ -1072,6 +1073,24 @@ static inline bool direct_node(const OpNode *node) {
     return o1.kind < 64 && (FIRST_KINDS >> o1.kind & 1) &&
            !(o1.flags & (FLAG_LIST | FLAG_PREFIX | FLAG_POSTFIX)) && o2.kind < 64 &&
            (PLAIN_KINDS >> o2.kind & 1) && !(o2.flags & FLAG_LIST);
+}
+
+// The operations that, on two values that hold numbers, are exactly binary_operation's
+// arithmetic on those numbers (== has no warning to give for them).
+static inline bool number_operation(u16 code, double a, double b, double &v) {
+    switch (code) {
+    case OP_ADD: v = a + b; return true;
+    case OP_SUBTRACT: v = a - b; return true;
+    case OP_MULTIPLY: v = a * b; return true;
+    case OP_LT: v = a < b; return true;
+    case OP_GT: v = a > b; return true;
+    case OP_LE: v = a <= b; return true;
+    case OP_GE: v = a >= b; return true;
+    case OP_EQ: v = a == b; return true;
+    case OP_NE: v = a != b; return true;
+    case OP_MODULO: v = (double)modulo_of(a, b); return true;
+    default: return false;
+    }
 }
 
 [[gnu::noinline]] static i32 evaluate_direct(OpNode *node, i32 top) {
@@ -1113,7 +1132,16 @@ static inline bool direct_node(const OpNode *node) {
         break;
     }
     st = value_stack->elements;
-    st[base + 1] = binary_operation(node->op, subject, st[base + 1], st[base + 2]);
+    Scalar *l = st[base + 1], *r = st[base + 2];
+    double v;
+    if (l && r && l->number_valid && r->number_valid &&
+        number_operation(node->op, l->value.number, r->value.number, v)) {
+        scalar_set_number(subject, v);
+        scalar_set_magic(subject);
+        st[base + 1] = subject;
+    } else {
+        st[base + 1] = binary_operation(node->op, subject, l, r);
+    }
     return base + 1;
 }
 
@@ -1160,6 +1188,31 @@ static inline bool simple_list(const OpNode *node, int context) {
     return top;
 }
 
+// &name(...) and &name: the placeholder of the name and the argument values are what
+// the operand loop would push, with the same marks, and the call is the dispatch's.
+static inline bool direct_call(const OpNode *node) {
+    if (node->count != 2 || (node->arg[1].kind & A_MASK) != A_WORD) return false;
+    u16 args = node->arg[2].kind;
+    return args == A_EXPR || args == A_NULL || (args < 64 && (SIMPLE_KINDS >> args & 1));
+}
+
+[[gnu::noinline]] static i32 evaluate_call(OpNode *node, int context, i32 top) {
+    i32 marks[MARK_COUNT];
+    for (int i = 0; i < MARK_COUNT; i++) marks[i] = top;
+    room(top, 2)[top + 1] = &scalar_undef;
+    marks[1] = ++top;
+    const Operand &args = node->arg[2];
+    if (args.kind == A_EXPR) {
+        top = evaluate(args.p.node, (args.flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, top);
+    } else {
+        // A single argument, or the placeholder of a call without an argument list.
+        Scalar *v = args.kind == A_NULL ? &scalar_undef : simple_value(args);
+        value_stack->elements[++top] = v;
+    }
+    marks[2] = top;
+    return call_subroutine(node, context, marks);
+}
+
 static inline bool step_node(const OpNode *node, int context) {
     return node->count == 1 && context == CONTEXT_SCALAR &&
            node->arg[1].kind == A_LVAL && (node->arg[1].flags & (FLAG_PREFIX | FLAG_POSTFIX));
@@ -1175,6 +1228,8 @@ i32 evaluate(OpNode *node, int context, i32 top) {
             if (step_node(node, context)) return evaluate_step(node, top);
         } else if (direct == DIRECT_LIST) {
             if (simple_list(node, context)) return evaluate_simple_list(node, top);
+        } else if (direct == DIRECT_CALL) {
+            if (direct_call(node)) return evaluate_call(node, context, top);
         }
     }
     return evaluate_operands(node, context, top);

@@ -55,7 +55,45 @@ void save_array_slot(Array **address) {
     e->value.pointer = *address;
 }
 
+// *name = "" gives the name fresh slots, which this entry clears when the block ends (the
+// assignment records the fresh value Scalar in the entry's value field). The slots the name
+// loses are dropped (other names and saved values may still use them), with one exception:
+// when a recent clearing entry of this name recorded the very slots the name still has,
+// they are the fresh slots of an earlier run of the same assignment (a loop repeats it) and
+// would otherwise be lost. That entry keeps a copy of the body in its buffer and releases
+// those slots when it is restored: after everything saved later, which may still refer to
+// them, has been put back.
+constexpr i32 RENEWAL_SEARCH = 64;
+
+// The body the Symbol's buffer still holds: the store action runs after the Symbol took
+// the assigned text (which overwrote the first byte at most) or lost its valid text.
+static SymbolBody *body_in_buffer(Symbol *sym) {
+    if (!sym->text || sym->size <= SYMBOL_BODY_SIZE || memcmp(sym->text + 1, "tB", 3) != 0)
+        return nullptr;
+    return reinterpret_cast<SymbolBody *>(sym->text);
+}
+
+static Scalar *fresh_slots_entry(Symbol *sym) {
+    SymbolBody *body = body_in_buffer(sym);
+    if (!body || body->effective != sym) return nullptr;
+    Scalar *value = body->value;
+    i32 lowest = save_stack->fill - RENEWAL_SEARCH;
+    for (i32 k = save_stack->fill; k >= 0 && k > lowest; k--) {
+        Scalar *e = save_stack->elements[k];
+        if (!e || e->state != SAVE_SYMBOL_CLEAR || e->magic != sym) continue;
+        bool own = value && e->value.pointer == value && e->length != SYMBOL_BODY_SIZE;
+        return own ? e : nullptr;
+    }
+    return nullptr;
+}
+
 void schedule_symbol_clear(Symbol *sym) {
+    if (Scalar *earlier = fresh_slots_entry(sym)) {
+        earlier->text = (char *)mem_alloc(SYMBOL_BODY_SIZE + 1);
+        earlier->size = SYMBOL_BODY_SIZE + 1;
+        memcpy(earlier->text, sym->text, SYMBOL_BODY_SIZE);
+        earlier->length = SYMBOL_BODY_SIZE;
+    }
     Scalar *e = save_push_entry(SAVE_SYMBOL_CLEAR);
     e->magic = sym;
 }
@@ -92,6 +130,16 @@ static void restore_entry(Scalar *e) {
         *reinterpret_cast<Array **>(e->text) = static_cast<Array *>(e->value.pointer);
         break;
     case SAVE_SYMBOL_CLEAR:
+        if (e->text && e->length == SYMBOL_BODY_SIZE) {
+            // The fresh slots of this entry's assignment, which a later run of it replaced.
+            symbol_release_slots(e->magic, reinterpret_cast<SymbolBody *>(e->text));
+            symbol_clear(e->magic);
+            e->magic = nullptr;
+            e->length = 0;
+            e->state = 0;
+            scalar_free(e);
+            return;
+        }
         symbol_clear(e->magic);
         e->magic = nullptr;
         break;

@@ -1006,8 +1006,10 @@ static void delete_generated_array(OpNode *target_list) {
     mem_free(name);
 }
 
-void free_expression(OpNode *node) {
-    if (!node) return;
+// Frees the node and what it owns, except a first operand that is an expression: that tree
+// is returned for the caller to free.
+static OpNode *free_node_keep_first(OpNode *node) {
+    OpNode *first = nullptr;
     bool assigns = node->op == OP_AASSIGN || node->op == OP_ASSIGN;
     for (int i = 1; i <= node->count; i++) {
         Operand &o = node->arg[i];
@@ -1019,7 +1021,8 @@ void free_expression(OpNode *node) {
         case A_EXPR:
         case A_LEXPR:
             if (assigns && i == 1) delete_generated_array(o.p.node);
-            free_expression(o.p.node);
+            if (i == 1) first = o.p.node;
+            else free_expression(o.p.node);
             break;
         case A_CMD:
             free_commands(o.p.cmd);
@@ -1045,6 +1048,13 @@ void free_expression(OpNode *node) {
         mem_free(end_test);
     }
     op_free_item(node);
+    return first;
+}
+
+// A left-leaning chain ($a + $b + ... over many lines) is as deep as it is long: the first
+// operand's tree is freed by the loop, not by recursion, so the machine stack stays flat.
+void free_expression(OpNode *node) {
+    while (node) node = free_node_keep_first(node);
 }
 
 void op_free(OpNode *op) { free_expression(op); }

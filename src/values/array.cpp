@@ -157,7 +157,7 @@ int array_store(Array *a, i32 key, Scalar *value) {
     return released;
 }
 
-int array_push(Array *a, Scalar *value) {
+int array_push_slow(Array *a, Scalar *value) {
     if (a->fill >= ARRAY_MAX_INDEX) allocation_too_large((unsigned long)a->fill + 2);
     a->fill++;
     return array_store(a, a->fill, value);

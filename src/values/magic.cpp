@@ -594,7 +594,8 @@ static void set_special(Scalar *record, Scalar *stored) {
 // body); a text aliases the name it names; the empty text gives the name fresh slots until
 // the block ends. The slots the name had before are left as they are, never freed: other
 // names aliased to them, local's save entries, @_ and foreach variables may still point
-// at them, and nothing records when the last of those lets go.
+// at them, and nothing records when the last of those lets go. Only fresh slots given by
+// the same assignment earlier in the block go back to the save stack (save_stack.cpp).
 static void assign_symbol(Symbol *sym) {
     const char *text = sym->flags && sym->text ? sym->text : "";
     u32 n = sym->flags ? sym->length : 0;
@@ -611,6 +612,9 @@ static void assign_symbol(Symbol *sym) {
     }
     schedule_symbol_clear(sym);
     symbol_make_body(sym, symbol_name(sym), symbol_name_length(sym), nullptr);
+    // The clearing entry knows the fresh slots by their value Scalar: a repeated
+    // assignment hands them back to the save stack instead of losing them.
+    save_stack->elements[save_stack->fill]->value.pointer = symbol_value(sym);
 }
 
 // $#name = n: the array's last index becomes n - $[.

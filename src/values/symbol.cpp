@@ -202,20 +202,36 @@ void symbol_effective_full_name(Scalar *dest, Symbol *sym) {
 // empty body, so that compiled code that still names it finds valid (empty) slots.
 // The Subroutine record is only dropped from the body: its release belongs to the
 // subroutine layer, which owns the record's layout.
-void symbol_clear(Symbol *sym) {
-    if (!is_symbol(sym)) return;
-    SymbolBody *body = symbol_body(sym);
+void symbol_release_slots(Symbol *sym, SymbolBody *body) {
     array_free(body->array);
     // A package table is never freed: compiled code holds pointers to its Symbols.
     if (body->hash && body->hash->coefficients != 0) hash_free(body->hash, false);
     scalar_free(body->value);
     if (FileHandle *fh = body->file_handle) {
-        if (fh->input) io_close(sym, false);
+        if (fh->input) {
+            // The closing goes through the Symbol, which for a body it no longer has
+            // carries the body's handle for the moment.
+            SymbolBody *own = symbol_body(sym);
+            FileHandle *current = own->file_handle;
+            own->file_handle = fh;
+            io_close(sym, false);
+            own->file_handle = current;
+        }
         mem_free(fh->top_format_name);
         mem_free(fh->format_name);
         mem_free(fh);
     }
     subroutine_free(body->subroutine);
+    body->array = nullptr;
+    body->hash = nullptr;
+    body->value = nullptr;
+    body->file_handle = nullptr;
+    body->subroutine = nullptr;
+}
+
+void symbol_clear(Symbol *sym) {
+    if (!is_symbol(sym)) return;
+    symbol_release_slots(sym, symbol_body(sym));
     symbol_make_body(sym, symbol_name(sym), symbol_name_length(sym), nullptr);
 }
 

@@ -162,7 +162,15 @@ Array *array_new(Symbol *sym);
 Array *array_alias(Symbol *sym, i32 n, Scalar **list);
 Scalar *array_fetch(Array *a, i32 key, bool create);
 int array_store(Array *a, i32 key, Scalar *value);
-int array_push(Array *a, Scalar *value);
+int array_push_slow(Array *a, Scalar *value);
+// Pushing into an empty slot within the block is a store and nothing else.
+inline int array_push(Array *a, Scalar *value) {
+    if (a->fill < a->max && !a->elements[a->fill + 1]) {
+        a->elements[++a->fill] = value;
+        return 0;
+    }
+    return array_push_slow(a, value);
+}
 Scalar *array_pop(Array *a);
 Scalar *array_shift(Array *a);
 void array_unshift(Array *a, i32 n);
@@ -274,6 +282,9 @@ Symbol *symbol_generate();
 void symbol_full_name(Scalar *dest, Symbol *sym);
 void symbol_effective_full_name(Scalar *dest, Symbol *sym);
 void symbol_clear(Symbol *sym);
+// Frees the slots of body, a body of sym's (its current one or one it had), and empties
+// them: the value, array, hash (a package table stays), file handle and subroutine.
+void symbol_release_slots(Symbol *sym, SymbolBody *body);
 void symbol_check_typos(int lo, int hi);
 void symbol_make_body(Symbol *sym, const char *name, u32 len, SymbolTable *table);
 Scalar *magic_get(Scalar *magic_record);

@@ -147,3 +147,41 @@ ENDX
 EOF in string at script.wk line 1.
 --- status
 255
+
+=== a substitution whose replacement is missing at the end of the text
+# The file ends right after the bracketed pattern: the replacement has no delimiter.
+--- args
+-c {script}
+--- script nonl
+s(a)
+--- stderr
+Substitution replacement not terminated in file script.wk at line 1, at EOF
+parse error in file script.wk at line 1, next token "s(a)"
+script.wk had compilation errors.
+--- status
+255
+
+=== a transliteration whose replacement list is missing at the end of the text
+--- args
+-c {script}
+--- script nonl
+tr(a)
+--- stderr
+Translation replacement not terminated in file script.wk at line 1, at EOF
+parse error in file script.wk at line 1, next token "tr(a)"
+script.wk had compilation errors.
+--- status
+255
+
+=== y at the end of the text is reported once
+# A failed y still hands the parser its token, so no parse error follows (tr, m and s
+# hand over a failed token, which the parser reports too).
+--- args
+-c {script}
+--- script nonl
+$x = 1; y
+--- stderr
+Translation pattern not terminated in file script.wk at line 1, next 2 tokens ";"
+script.wk had compilation errors.
+--- status
+255

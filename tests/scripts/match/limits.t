@@ -36,3 +36,28 @@ $p = ("(" x 200) . "a" . (")" x 200) . "*\$";
 print "aaaa" =~ /$p/ ? "match [$1] [$200]\n" : "no match\n";
 --- stdout
 match [a] [a]
+
+=== the longest strings
+# A string of 65534 bytes is split, matched, substituted and translated whole; a result
+# one byte longer than a string can hold stops the program.
+--- script
+$s = "a" x 30000; $s .= $s; $s .= "b" x 5534;
+print length($s), "\n";
+@f = split(/,/, $s); print length($f[0]), "\n";
+($t = $s) =~ s/(b)/X/; print length($t), "\n";
+@g = ($s =~ /(a+)/); print length($g[0]), "\n";
+@h = split(/(b)/, $s); print scalar(@h), "\n";
+$n = ($s =~ tr/a/c/); print "$n\n";
+($t = $s) =~ s/b/XY/;
+print "not reached\n";
+--- stdout
+65534
+65534
+65534
+60000
+11068
+60000
+--- stderr
+Allocation too large: 10000
+--- status
+1

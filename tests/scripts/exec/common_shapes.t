@@ -1,0 +1,108 @@
+# The expression shapes loops run most (numbers and strings of two variables, constants
+# or sub-expressions, assignments, ++ and --, calls with simple arguments) and the call
+# machinery behind them: each must give exactly what any other shape gives.
+
+=== operands are read after both are evaluated
+# The left variable is read once the right side has changed it.
+--- script
+$i = 1; $x = $i + ($i = 5); print "$x\n";
+$s = "ab"; $s .= $s; print "$s\n";
+$x = 3; $y = $x++ + $x; print "$y $x\n";
+$x = 5; $x = $x; print "$x\n";
+$k = 7; $k -= 10; $k *= 3; print "$k\n";
+--- stdout
+10
+abab
+7 4
+5
+-9
+
+=== constant subscripts never create elements
+--- script
+@a = (1, 2, 3);
+$n = $a[1] * 10; print "$n\n";
+$m = $a[5] + 1; print "$m $#a\n";
+--- stdout
+20
+1 2
+
+=== increments keep the string rules and yield the old or new value
+--- script
+$i = "a9"; $i++; print "$i\n";
+$x = "abc"; $y = $x++; print "$y $x\n";
+$n = "10"; $m = $n++ + 0; print "$m $n\n";
+$d = 5; $e = --$d; print "$d $e\n";
+@l = ($i++, $i++); print "@l $i\n";
+$c = 0; foreach $e (1, 2, 3) { $c++; } print "$c\n";
+--- stdout
+b0
+abc abd
+10 11
+4 4
+b0 b1 b2
+3
+
+=== division and modulus by zero stop with their messages
+--- script
+$z = 0;
+eval { $q = 1 / $z; }; print $@;
+eval { $q = 1 % $z; }; print $@;
+--- stdout
+Illegal division by zero at script.wk line 2.
+Illegal modulus zero at script.wk line 3.
+
+=== comparisons warn and convert as always
+--- args
+-w script.wk
+--- script
+$s = "abc"; $t = $s == 0; print "$t\n";
+$u = $undefined + 1; print "$u\n";
+--- stdout
+1
+1
+--- stderr
+Possible typo: "undefined" at script.wk line 2.
+Possible use of == on string value at script.wk line 1.
+Use of uninitialized variable at script.wk line 2.
+
+=== whole numbers print as their digits
+# Up to 2^53 the digits come without the host's formatting; -0 and the rest keep %.20g.
+--- script
+print 2**53, " ", -2**53 + 1, " ", 0 * -1, " ", 1e15, " ", 123456789012, " ", -42, "\n";
+print 2**53 * 4, " ", 1/4, " ", 1e21, " ", 0.1, "\n";
+--- stdout
+9007199254740992 -9007199254740991 -0 1000000000000000 123456789012 -42
+36028797018963968 0.25 1e+21 0.10000000000000000555
+
+=== arguments alias the caller's variables and @_ is new for each call
+--- script
+sub f { $_[0]++; } $v = 5; &f($v); print "$v\n";
+sub g { return ($_[0], $_[0]); } @r = &g(1); print "@r\n";
+sub h { $#_ } print &h(1, 2, 3), " ", &h(), "\n";
+sub k { shift; scalar(@_) } print &k(1, 2, 3), " ", &k(4), " ", &k(5, 6), "\n";
+sub m { @_ = (7, 8); "@_" } $z = 1; print &m($z), " $z\n";
+sub noargs { scalar(@_) } sub outer { &noargs; } print &outer(1, 2), "\n";
+sub cnt { return scalar(@_); } print &cnt(), " ", &cnt(1), "\n";
+--- stdout
+6
+1 1
+2 -1
+2 0 1
+7 8 1
+2
+0 1
+
+=== return values outlive the locals and frames of the call
+--- script
+sub fib { local($n) = @_; return $n < 2 ? $n : &fib($n - 1) + &fib($n - 2); }
+print &fib(15), "\n";
+sub lv { local($q) = 5; $q } $q = 1; print &lv(), " $q\n";
+sub lr { local($q) = 6; return $q; } print &lr(), " $q\n";
+sub both { return wantarray ? "list" : "scalar"; } @w = &both(); $w = &both(); print "@w $w\n";
+sub deep { local($d) = @_; return $d if $d == 0; return &deep($d - 1) + 1; } print &deep(50), "\n";
+--- stdout
+610
+5 1
+6 1
+list scalar
+50
