@@ -170,7 +170,7 @@ static void clear_goto_target() {
 }
 
 // The value of the variable a fast path reads, through its magic when it has value magic.
-static Scalar *variable_value(Symbol *sym) {
+static inline Scalar *variable_value(Symbol *sym) {
     Scalar *v = symbol_value(sym);
     if (v && v->magic && (symbol_body(sym)->symbol_flags & SYMBOL_VALUE_MAGIC)) {
         Scalar *fresh = magic_get(v->magic);

@@ -245,6 +245,7 @@ static i32 read_handle(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 to
     for (;;) {
         if (!stream) {
             slot(top) = &scalar_undef;
+            if (list) scalar_free(record);  // made for the list, never used
             break;
         }
         int offset = 0;
@@ -362,8 +363,7 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
         f.subject = op.p.sym;
         return push(top, op.p.sym);
     case A_WANTARRAY:
-        return push(top, current_frame && current_frame->wants_list ? &scalar_yes
-                                                                         : &scalar_no);
+        return push(top, current_frame && current_frame->wants_list ? &scalar_yes : &scalar_no);
     case A_LENSTAB: {
         Symbol *sym = op.p.sym;
         Scalar *v = symbol_value(sym);
@@ -1022,11 +1022,13 @@ static i32 perform(Frame &f, i32 top) {
 // ---------------------------------------------------------------------------------------
 // The direct path
 //
-// Loops spend most of their time in number and string operations on two plain operands:
-// a variable, a constant or a sub-expression, and for the assigning forms (=, +=, .=) a
-// variable or an element as the first. Such a node skips the operand loop with its marks
-// and frame: its operands are evaluated in the same order onto the same stack positions,
-// and the operation is the dispatch's own binary_operation.
+// Loops spend most of their time in a few shapes of node: a number or string operation on
+// two plain operands (a variable, a constant, a constant-subscript element or a scalar
+// sub-expression; for the assigning forms =, +=, .= a variable or an element first), ++ or
+// -- of a variable as a statement, a list of simple values, and a call with such
+// arguments. Those skip the operand loop with its frame and marks: their operands are
+// evaluated in the same order onto the same stack positions, and the operation is the one
+// the dispatch performs (binary_operation, call_subroutine).
 
 // Which direct form, if any, a code may take; the node's operands decide the rest.
 enum : u8 { DIRECT_NONE, DIRECT_BINARY, DIRECT_STEP, DIRECT_LIST, DIRECT_CALL };
@@ -1054,8 +1056,16 @@ static inline Scalar *simple_value(const Operand &o) {
         return o.p.str;
     case A_STAB:
         return symbol_scalar(o.p.sym);
-    default:  // A_ARYSTAB: never created
+    default: {  // A_ARYSTAB: never created
+        // An index within the array needs none of array_element's conversions.
+        Array *a = symbol_array(o.p.sym);
+        i64 index = (i64)o.length - array_base;
+        if (a && index >= 0 && index <= a->fill) {
+            Scalar *e = a->elements[index];
+            return e ? e : &scalar_undef;
+        }
         return array_element(symbol_array_of(o.p.sym), o.length, false);
+    }
     }
 }
 

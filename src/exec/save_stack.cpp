@@ -63,6 +63,7 @@ void save_array_slot(Array **address) {
 // would otherwise be lost. That entry keeps a copy of the body in its buffer and releases
 // those slots when it is restored: after everything saved later, which may still refer to
 // them, has been put back.
+// How far below the top of the save stack the earlier clearing entry is looked for.
 constexpr i32 RENEWAL_SEARCH = 64;
 
 // The body the Symbol's buffer still holds: the store action runs after the Symbol took

@@ -86,6 +86,9 @@ static i32 save_depth() { return save_stack->fill; }
 %token <number> T_NAMED_UNARY 321
 %token T_LSHIFT 322 T_RSHIFT 323 T_BIND 324 T_NBIND 325 T_UNARY_PREC 326 T_POWER 327
 %token T_INCR 328 T_DECR 329
+/* Never returned by the lexer: yylex hands over a ++ or -- that follows a $name the lexer
+   read as a list operator's handle under these codes. */
+%token PREFIX_INCR PREFIX_DECR
 %token <number> '{'
 
 /* Operator precedence, lowest first. */
@@ -106,7 +109,7 @@ static i32 save_depth() { return save_stack->fill; }
 %left T_BIND T_NBIND
 %right '!' '~' T_UNARY_PREC
 %right T_POWER
-%nonassoc T_INCR T_DECR
+%nonassoc T_INCR T_DECR PREFIX_INCR PREFIX_DECR
 %left '('
 
 %type <pair> block_and_tail
@@ -191,7 +194,9 @@ statement_list
 
 statement
     : declaration
-        { $$ = nullptr; }
+        /* A completed declaration is a completed statement: a label may follow (the format
+           body's token leaves the lexer expecting a term). */
+        { $$ = nullptr; expect = EXPECT_STATEMENT; }
     | label conditional
         { $$ = set_label($1, $2); }
     | loop
@@ -452,6 +457,14 @@ term
         }
     | T_DECR term
         { $$ = op_set_operand_flags(1, FLAG_PREFIX, op_lvalue(op_build(OP_ITEM, 1, $2))); }
+    /* print $fh ++$n: the same prefix operators after a handle variable. */
+    | PREFIX_INCR term
+        {
+            $$ = op_set_operand_flags(1, FLAG_PREFIX | FLAG_INCREMENT,
+                                      op_lvalue(op_build(OP_ITEM, 1, $2)));
+        }
+    | PREFIX_DECR term
+        { $$ = op_set_operand_flags(1, FLAG_PREFIX, op_lvalue(op_build(OP_ITEM, 1, $2))); }
     | T_FILE_TEST_OP T_NAME
         {
             /* The test holds its operand: it uses the handle of that name. */
@@ -486,11 +499,17 @@ term
             create_all_symbols = true;
         }
     | T_DO block
-        { $$ = op_command($2); }
+        /* The block left the lexer at a statement start; what follows this term is an
+           operator (`do { 4 } / 2`), as after a hash subscript. */
+        {
+            $$ = op_command($2);
+            expect = EXPECT_OPERATOR;
+        }
     | T_SCALARVAR %prec '('
-        /* After a list operator, `$name ++` and `$name --` are the variable incremented,
-           not a handle followed by a prefix increment (the precedence makes this reduce
-           win): a variable followed by an operator is no handle. */
+        /* After a list operator, `$name++` and `$name--` are the variable incremented, not
+           a handle followed by a prefix increment (the precedence makes this reduce win):
+           a variable followed by an operator is no handle. Where the lexer read the name
+           as a handle, yylex passes the ++ on as PREFIX_INCR, which shifts. */
         { $$ = op_item(A_STAB, $1); }
     | T_GLOBVAR
         { $$ = op_item(A_STAR, $1); }
@@ -572,7 +591,11 @@ term
     | T_NAMED_UNARY
         { $$ = op_build(u16($1), 0); }
     | T_NAMED_UNARY block
-        { $$ = op_build(u16($1), 1, op_command($2)); }
+        /* eval { ... }: an operator follows, as after do { ... }. */
+        {
+            $$ = op_build(u16($1), 1, op_command($2));
+            expect = EXPECT_OPERATOR;
+        }
     | T_NAMED_UNARY single_expr
         { $$ = op_build(u16($1), 1, $2); }
     | T_SELECT
@@ -777,7 +800,16 @@ SAME(T_NAMED_UNARY) SAME(T_LSHIFT) SAME(T_RSHIFT) SAME(T_BIND) SAME(T_NBIND)
 SAME(T_UNARY_PREC) SAME(T_POWER) SAME(T_INCR) SAME(T_DECR)
 #undef SAME
 
-int parse() { return yyparse(); }
+/* The token yylex returned last, and whether it was a $name right after a list operator
+   that the lexer read as the handle (it then expects a term: `print $fh ++$n`). */
+static int previous_token;
+static bool handle_variable;
+
+int parse() {
+    previous_token = 0;
+    handle_variable = false;
+    return yyparse();
+}
 
 /* The look-ahead's value is copied at once: an action may run the scanners (and so change
    token_value) between reading a token and shifting it. */
@@ -787,6 +819,11 @@ static int yylex() {
     lookahead_token = 0;
     int token = lex_token();
     yylval = token_value;
+    if (handle_variable && (token == T_INCR || token == T_DECR))
+        token = token == T_INCR ? GRAMMAR_PREFIX_INCR : GRAMMAR_PREFIX_DECR;
+    handle_variable =
+        token == T_SCALARVAR && previous_token == T_LIST_OPERATOR && expect == EXPECT_TERM;
+    previous_token = token;
     return token;
 }
 

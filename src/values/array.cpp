@@ -113,11 +113,12 @@ Array *array_alias(Symbol *sym, i32 n, Scalar **list) {
         a->base = a->elements = (Scalar **)mem_calloc((size_t)n + 1, sizeof(Scalar *));
         a->length_scalar = new_length_scalar(sym);
     }
-    if (n > 0) memcpy(a->base, list, (size_t)n * sizeof(Scalar *));
     a->max = a->fill = n - 1;
     a->flags = 0;
-    for (i32 i = 0; i < n; i++)
+    for (i32 i = 0; i < n; i++) {
+        a->base[i] = list[i];
         if (list[i]) list[i]->flags &= (u8)~SCALAR_TEMP;
+    }
     return a;
 }
 

@@ -474,11 +474,13 @@ void scalar_attach_magic(Scalar *s, Symbol *sym, int kind, const char *key, u32 
 
 void scalar_free(Scalar *s) {
     if (!s || is_shared(s) || s->state == STATE_FREE) return;
-    scalar_undo_cut(s);
+    if (has_cut(s)) scalar_undo_cut(s);
     // Marked first, so that freeing the magic record or the tree cannot free s again.
     s->state = STATE_FREE;
-    scalar_free(s->magic);
-    s->magic = nullptr;
+    if (s->magic) {
+        scalar_free(s->magic);
+        s->magic = nullptr;
+    }
     if ((s->flags & SCALAR_INTERP) && !s->number_valid && s->value.pointer)
         op_free((OpNode *)s->value.pointer);
     if (s->size < KEPT_BUFFER_SIZE) {

@@ -16,7 +16,7 @@ $r = $a x 2; $r = $a x2; $r = $a x= 2; $h{x} = 1; $h{shift} = 2; $h{foo} = 3;
 print $r / 2; print /x/ ? 1 : 0; print $fh <STDIN>; print $r < 2; print $fh %h;
 print $r % 2; print $fh *g; print $r * 2; print $fh &f; print $r & 1; print $fh .5;
 print $r . 5; print $fh -1; print $r - 1; print $r- 1; print $fh +1; print $r + 1;
-print $i++, $j--, "\n"; print $r, "\n"; print $r; print $r x 2; print $r ? 1 : 0;
+print $i++, $j--, "\n"; print $fh ++$i; print $fh --$j; print $r, "\n"; print $r; print $r x 2; print $r ? 1 : 0;
 print STDOUT $r; print STDOUT; print; print $a{'k'}; print $a[0];
 --- stderr
 script.wk syntax OK

@@ -1,6 +1,7 @@
 # local of elements and of special variables, local of a variable from its own value,
 # the call frame put back when a fatal error inside a call is caught by eval, and list
-# assignments whose two sides share variables or whose left side holds an array.
+# assignments whose two sides share variables, whose left side holds an array, or whose
+# target is %SIG, and the locals of a signal handler that interrupts a statement.
 
 === local of a hash element and of an array element
 --- script
@@ -82,3 +83,35 @@ print $n, defined($z) ? ' def' : ' undef', "\n";
 --- stdout
 3 1 2 3
 0 undef
+
+=== a list assignment to %SIG installs handlers, and emptying it restores the default
+# The signal comes from a command run by back-quotes; the second one ends the program.
+--- script
+sub h { print "got $_[0]\n"; }
+%SIG = ('INT', 'h');
+$c = "kill -INT $$";
+$x = `$c`;
+print "after\n";
+%SIG = ();
+$x = `$c`;
+print "not reached\n";
+--- stdout
+got INT
+after
+--- status
+-2
+
+=== a handler that runs in the middle of a statement puts its locals back
+# The signal arrives while the list is half built; the statement then finishes normally.
+--- script
+sub h { local($x) = 'handler'; $seen = join('-', $x, $_[0], 'done'); }
+$SIG{'INT'} = 'h';
+$x = 'main';
+$c = "kill -INT $$";
+@l = (1, 2, "a" . `$c` . "b", 3);
+print "@l|$x|$seen\n";
+foreach $i (1, 2) { $r = `$c`; print "$i:$x "; }
+print "\n";
+--- stdout
+1 2 ab 3|main|handler-INT-done
+1:main 2:main 

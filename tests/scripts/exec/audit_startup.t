@@ -78,6 +78,15 @@ Abnormal program termination
 --- status
 3
 
+=== -u with -e lines leaves no temporary script behind
+# The runner fails the case when a wkXXXXXX file is left in the directory.
+--- args
+-u -e 'print "ran\n";'
+--- stderr
+Abnormal program termination
+--- status
+3
+
 === -s with an empty value and an argument that ends the switches
 # -v= gives the empty text; the first word without a dash ends the switch parsing.
 --- args

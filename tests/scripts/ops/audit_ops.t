@@ -1,7 +1,7 @@
 # Operations at the edges of their rules: modulus of fractions, negative operands and
 # 32-bit wrapping, shift counts of 32 and more, complement of a bit string, chop of
 # several values, the comma and the conditional in both contexts, defined and undef
-# forms, reset, and index and rindex with positions out of range.
+# forms, reset, index and rindex with positions out of range, warn and dump.
 
 === modulus truncates both sides and wraps to 32 bits
 # -7.5 % 2 takes -7: 2 - (6 mod 2) - 1 is 1; 4294967303 wraps to 7 before the modulus.
@@ -113,3 +113,16 @@ $t = 10; $th = 3;
 print $t / $th, " ", length($t / $th), "\n";
 --- stdout
 3.3333333333333334814 21
+
+=== dump ends the program abnormally instead of going to its label
+--- script
+print "a\n";
+dump LATER;
+print "b\n";
+LATER: print "c\n";
+--- stdout re nonl
+(a\n)?
+--- stderr
+Abnormal program termination
+--- status
+3

@@ -27,8 +27,8 @@ xy
 3
 
 === a variable followed by a term is the handle
-# A string, an array, a sign written against its number and a scalar after the handle
-# variable are the values printed to that handle.
+# A string, an array, a sign written against its number, a scalar and a prefix increment
+# or decrement after the handle variable are the values printed to that handle.
 --- script
 $fh = "STDOUT"; $n = 3; @list = ("a", "b");
 print $fh "x\n";
@@ -38,6 +38,8 @@ print $fh -1, "\n";
 print $fh $n, "\n";
 printf $fh "%s-%s\n", @list;
 print $fh +2, "\n";
+print $fh ++$n, " ", $n, "\n";
+print $fh --$n, "\n";
 --- stdout
 x
 ab
@@ -45,3 +47,5 @@ ab
 3
 a-b
 2
+4 4
+3
