@@ -35,6 +35,7 @@ enum : u16 {
     PAT_CONSTANT_REPLACEMENT = 0x0040,
     PAT_COMPILE_ONCE = 0x0080,
     PAT_GLOBAL = 0x0100,
+    PAT_SPLIT_HINTS = 0x0200,           // split has given its Regex back its own hints
 };
 
 // One piece of a format: literal text followed by at most one field.

@@ -394,6 +394,20 @@ static void literal_separator(SearchPattern *pat) {
     }
 }
 
+// The check string chosen when the pattern was read may have taken the Regex's must
+// string, and split keeps no check string unless it is the whole pattern: a Regex compiled
+// afresh has its must string again, which spares the executor subjects without it.
+static void restore_hints(SearchPattern *pat) {
+    pat->flags |= PAT_SPLIT_HINTS;
+    Regex *old = pat->regex;
+    if (pat->check || old->must_string) return;
+    BufferGuard buffer;
+    buffer.p = copy_string_n(old->pattern_text, old->pattern_length);
+    Regex *rx = regex_compile(buffer.p, buffer.p + old->pattern_length, old->fold);
+    regex_free(old);
+    pat->regex = rx;
+}
+
 // The subject's text while it is split into an Array: the Array's own Scalars are
 // overwritten, and one of them may be the subject.
 static char *split_buffer;
@@ -427,6 +441,7 @@ i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *
             literal_separator(pat);
         }
     }
+    if (pat->regex && !pat->runtime && !(pat->flags & PAT_SPLIT_HINTS)) restore_hints(pat);
     Regex *rx = pat->regex;
     char *s = rx ? scalar_to_string(subject) : nullptr;
     if (!s) fatal_error("panic: do_split");

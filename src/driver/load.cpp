@@ -50,3 +50,7 @@ i32 run_protected(Command *list, int context, i32 base) {
     unwind_save_stack(save_fill);
     return top;
 }
+
+i32 load_operation(OpNode *node, int, i32 *) {
+    fatal_error("panic: %s is not built yet", op_name(node->op));
+}

@@ -456,6 +456,15 @@ static const char *label_text(Frame &f) {
     return scalar_to_string(ST(1));
 }
 
+// The element of sym's array at a subscript, created for a store; fatal when it cannot be.
+static Scalar *array_for_store(Symbol *sym, double subscript) {
+    Scalar *e = array_element(symbol_array_of(sym), subscript, true);
+    if (!e || e == &scalar_undef)
+        fatal_error("Assignment to non-creatable value, subscript %d",
+                    (int)((i64)number_to_int32(subscript) - array_base));
+    return e;
+}
+
 // The number and string operations of two values, shared by the dispatch and the direct
 // path below: the result goes into subject (the node's target, or the variable of an
 // assigning form such as +=), whose set-magic runs, and subject is returned.
@@ -775,14 +784,9 @@ static i32 perform(Frame &f, i32 top) {
         case OP_AELEM:
             result = array_element(symbol_array_of(operand_symbol(f)), scalar_to_number(ST(2)), false);
             break;
-        case OP_LAELEM: {
-            double subscript = scalar_to_number(ST(2));
-            result = array_element(symbol_array_of(operand_symbol(f)), subscript, true);
-            if (!result || result == &scalar_undef)
-                fatal_error("Assignment to non-creatable value, subscript %d",
-                            (int)((i64)number_to_int32(subscript) - array_base));
+        case OP_LAELEM:
+            result = array_for_store(operand_symbol(f), scalar_to_number(ST(2)));
             break;
-        }
         case OP_HASH: {
             Hash *h = symbol_hash_of(operand_symbol(f));
             if (f.context == CONTEXT_LIST)
@@ -1003,11 +1007,14 @@ static i32 perform(Frame &f, i32 top) {
         case OP_FCNTL: case OP_SYSIOCTL: case OP_FILENO: case OP_BINMODE:
             return file_operation(node, f.subject, f.context, f.marks);
 
+        // --- Loading: eval of a string, do FILE, require
+        case OP_REQUIRE: case OP_DOFILE: case OP_EVAL: case OP_EVALONCE:
+            return load_operation(node, f.context, f.marks);
+
         // --- Operations of pieces that are not built yet
         case OP_SPRINTF: case OP_PACK: case OP_UNPACK:
         case OP_VEC: case OP_CALLER:
         case OP_SORT: case OP_REVERSE: case OP_SPLICE: case OP_GREP: case OP_WRITE:
-        case OP_REQUIRE: case OP_DOFILE: case OP_EVAL: case OP_EVALONCE:
         case OP_DBMOPEN: case OP_DBMCLOSE: case OP_CHDIR:
         case OP_TIMES: case OP_LOCALTIME: case OP_GMTIME: case OP_TRUNCATE: case OP_LSTAT:
         case OP_STAT: case OP_CRYPT: case OP_ALARM: case OP_SLEEP:
@@ -1031,7 +1038,7 @@ static i32 perform(Frame &f, i32 top) {
 // the dispatch performs (binary_operation, call_subroutine).
 
 // Which direct form, if any, a code may take; the node's operands decide the rest.
-enum : u8 { DIRECT_NONE, DIRECT_BINARY, DIRECT_STEP, DIRECT_LIST, DIRECT_CALL };
+enum : u8 { DIRECT_NONE, DIRECT_BINARY, DIRECT_STEP, DIRECT_LIST, DIRECT_CALL, DIRECT_ELEMENT };
 static constexpr std::array<u8, OP_COUNT> direct_codes = [] {
     std::array<u8, OP_COUNT> t{};
     for (u16 code : {OP_SASSIGN, OP_CONCAT, OP_POW, OP_MULTIPLY, OP_DIVIDE, OP_MODULO, OP_ADD,
@@ -1041,6 +1048,7 @@ static constexpr std::array<u8, OP_COUNT> direct_codes = [] {
     t[OP_ITEM] = DIRECT_STEP;
     t[OP_LIST] = DIRECT_LIST;
     t[OP_SUBR] = DIRECT_CALL;
+    for (u16 code : {OP_AELEM, OP_LAELEM, OP_HELEM, OP_LHELEM}) t[code] = DIRECT_ELEMENT;
     return t;
 }();
 
@@ -1098,7 +1106,14 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
     case OP_GE: v = a >= b; return true;
     case OP_EQ: v = a == b; return true;
     case OP_NE: v = a != b; return true;
-    case OP_MODULO: v = (double)modulo_of(a, b); return true;
+    case OP_MODULO:
+        // Both whole-number parts in 1 .. 2^31 - 1 (a from 0): modulo_of's arithmetic is
+        // the plain unsigned remainder of the truncated numbers.
+        if (a >= 0 && a < 2147483648.0 && b >= 1 && b < 2147483648.0)
+            v = (double)((u32)(i64)a % (u32)(i64)b);
+        else
+            v = (double)modulo_of(a, b);
+        return true;
     default: return false;
     }
 }
@@ -1223,6 +1238,47 @@ static inline bool direct_call(const OpNode *node) {
     return call_subroutine(node, context, marks);
 }
 
+// $a[...] and $h{...}, read or as a target: the held array or hash name leaves its
+// placeholder, the subscript is a plain operand, and the element is the dispatch's.
+static inline bool direct_element(const OpNode *node) {
+    if (node->count != 2 || node->arg[1].kind != (A_STAB | A_HELD)) return false;
+    const Operand &o2 = node->arg[2];
+    return o2.kind < 64 && (PLAIN_KINDS >> o2.kind & 1) && !(o2.flags & FLAG_LIST);
+}
+
+[[gnu::noinline]] static i32 evaluate_element(OpNode *node, i32 top) {
+    const i32 base = top;
+    Symbol *sym = node->arg[1].p.sym;
+    const Operand &o2 = node->arg[2];
+    room(base, 2)[base + 1] = &scalar_undef;
+    if (o2.kind == A_EXPR) {
+        evaluate(o2.p.node, CONTEXT_SCALAR, base + 1);
+    } else {
+        Scalar *v = simple_value(o2);
+        value_stack->elements[base + 2] = v;
+    }
+    Scalar *subscript = value_stack->elements[base + 2];
+    Scalar *result;
+    switch (node->op) {
+    case OP_AELEM:
+        result = array_element(symbol_array_of(sym), scalar_to_number(subscript), false);
+        break;
+    case OP_LAELEM:
+        result = array_for_store(sym, scalar_to_number(subscript));
+        break;
+    case OP_HELEM: {
+        const char *k = scalar_to_string(subscript);
+        result = hash_fetch(symbol_hash_of(sym), k, scalar_length(subscript), false);
+        break;
+    }
+    default:  // OP_LHELEM
+        result = hash_element_for_store(sym, subscript);
+        break;
+    }
+    value_stack->elements[base + 1] = result;
+    return base + 1;
+}
+
 static inline bool step_node(const OpNode *node, int context) {
     return node->count == 1 && context == CONTEXT_SCALAR &&
            node->arg[1].kind == A_LVAL && (node->arg[1].flags & (FLAG_PREFIX | FLAG_POSTFIX));
@@ -1240,6 +1296,8 @@ i32 evaluate(OpNode *node, int context, i32 top) {
             if (simple_list(node, context)) return evaluate_simple_list(node, top);
         } else if (direct == DIRECT_CALL) {
             if (direct_call(node)) return evaluate_call(node, context, top);
+        } else if (direct == DIRECT_ELEMENT) {
+            if (direct_element(node)) return evaluate_element(node, top);
         }
     }
     return evaluate_operands(node, context, top);

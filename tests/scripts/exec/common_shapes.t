@@ -106,3 +106,29 @@ sub deep { local($d) = @_; return $d if $d == 0; return &deep($d - 1) + 1; } pri
 6 1
 list scalar
 50
+
+=== a call left by a fatal error gives @_ and the frame back
+# The frame lives in its save entry: eval's unwinding must restore @_ and wantarray.
+--- script
+sub inner { die "deep $_[0]\n" if $_[0] > 1; return scalar(@_); }
+sub outer { return &inner(@_) + 10; }
+@_ = ('main', 'args');
+eval { &outer(5, 6); };
+print $@;
+print "@_ ", &outer(1), " ", &inner(0, 0, 0), "\n";
+sub ctx { return wantarray ? "list" : "scalar"; }
+eval { @x = (&ctx(), &outer(9)); };
+$c = &ctx();
+print "$c $@";
+--- stdout
+deep 5
+main args 11 3
+scalar deep 9
+
+=== modulus truncates both sides and takes the divisor as unsigned
+--- script
+@pairs = (7, 3, 7.9, 3.9, -7, 3, 7, -3, 2147483647, 10, 2147483648, 10, 0, 5, 5.5, 1, 1e10, 7);
+while (@pairs) { $a = shift(@pairs); $b = shift(@pairs); print $a % $b, " "; }
+print "\n";
+--- stdout
+1 1 2 7 7 8 0 0 3 

@@ -61,3 +61,15 @@ print "not reached\n";
 Allocation too large: 10000
 --- status
 1
+
+=== a pattern that backtracks exponentially is never run on a subject without its literal
+# The literal every match must contain is looked for first, by matching and by split.
+--- script
+$s = "a" x 40;
+print $s =~ /(a+)+b/ ? "match\n" : "no match\n";
+@f = split(/(a+)+b/, $s); print scalar(@f), "\n";
+$t = $s; $n = ($t =~ s/(a+)+b/x/g); print $n + 0, "\n";
+--- stdout
+no match
+1
+0

@@ -1,7 +1,8 @@
 # Operations at the edges of their rules: modulus of fractions, negative operands and
 # 32-bit wrapping, shift counts of 32 and more, complement of a bit string, chop of
 # several values, the comma and the conditional in both contexts, defined and undef
-# forms, reset, index and rindex with positions out of range, warn and dump.
+# forms, reset, index and rindex with positions out of range, warn, dump and the two
+# flip-flops.
 
 === modulus truncates both sides and wraps to 32 bits
 # -7.5 % 2 takes -7: 2 - (6 mod 2) - 1 is 1; 4294967303 wraps to 7 before the modulus.
@@ -126,3 +127,14 @@ LATER: print "c\n";
 Abnormal program termination
 --- status
 3
+
+=== a two-dot flip-flop may end on its starting line, a three-dot one never does
+--- script
+@lines = ("ab", "x", "b", "y");
+foreach $_ (@lines) { $r = (index($_, "a") >= 0) .. (index($_, "b") >= 0); print "[$r]"; }
+print "\n";
+foreach $_ (@lines) { $r = (index($_, "a") >= 0) ... (index($_, "b") >= 0); print "[$r]"; }
+print "\n";
+--- stdout
+[1E0][][][]
+[1][2][3E0][]
