@@ -68,6 +68,13 @@ void startup_check_typos();
 void attach_name_magic(const char *name, const char *key, u32 key_length);
 void attach_special_magic(const char *characters);
 
+// Compiles the text of source and runs it: op OP_EVAL for an eval string, OP_DOFILE or
+// OP_REQUIRE for a file name. The text compiles in package; a fatal error inside ends only
+// the load, its message in $@ (require raises it again). Results go above base (one
+// scalar_undef on failure unless context is list); the new top is returned. With keep the
+// compiled list is left in eval_tree for the caller to take over.
+i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int context,
+                    i32 base);
 // Runs a compiled statement list (an eval block) so that a fatal error inside it ends
 // only the block, its message in $@; results go above base, the new top returns.
 i32 run_protected(Command *list, int context, i32 base);

@@ -65,12 +65,18 @@ static void pop_loop_entry(i32 entry) {
     loop_pop();
 }
 
+// The label of a subroutine body that returns: every return looks for it.
+static inline bool is_sub_label(const char *l) {
+    return l[0] == '_' && l[1] == 'S' && l[2] == 'U' && l[3] == 'B' && l[4] == '_' && !l[5];
+}
+
 i32 loop_find_target(const char *label) {
     i32 target = loop_top;
     if (label) {
+        bool sub = is_sub_label(label);
         while (target >= 0) {
             const char *l = loop_stack[target].label;
-            if (l && l[0] == label[0] && strcmp(l, label) == 0) break;
+            if (l && (sub ? is_sub_label(l) : l[0] == label[0] && strcmp(l, label) == 0)) break;
             target--;
         }
     }
@@ -598,7 +604,7 @@ static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
         search = false;
         f = c->flags | CF_LABEL_PUSHED;
         temps_base = old_temps_base;
-        unwind_save_stack(old_save);
+        if (save_stack->fill > old_save) unwind_save_stack(old_save);
         switch (jump) {
         case JUMP_REDO:
             in_body = true;

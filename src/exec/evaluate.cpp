@@ -1,7 +1,8 @@
 // The expression evaluator: a node's operands are evaluated onto the shared evaluation
 // stack by their kinds, then the node's operation is performed by one dispatch on its code.
 // Invariants: the stack vector is re-read after anything that may evaluate or grow it; a
-// single result is stored at base + 1; only the first seven operands are marked.
+// single result is stored at base + 1; only the first seven operands are marked; a node
+// taken by a direct path gives exactly what the operand loop and the dispatch give.
 #include <array>
 #include <cmath>
 #include <sys/stat.h>

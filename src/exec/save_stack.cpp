@@ -1,6 +1,8 @@
 // The save stack: what local, package, blocks and subroutine calls must put back, newest
 // first. Each entry is a Scalar whose state byte is its kind; a local'd scalar takes two
-// entries (the Scalar, then a copy of its old contents).
+// entries (the Scalar, then a copy of its old contents). A call frame, and the body of
+// fresh *name slots a clearing entry took over, live in their entry's own text buffer;
+// every other kind uses the text field for an address only.
 #include "exec/exec.h"
 #include "host/host.h"
 

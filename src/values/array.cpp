@@ -1,7 +1,8 @@
 // The Array record: a vector of Scalar slots with spare room in front left by shifts.
 // Invariants: elements - base is the spare front room and those slots are empty; the block
-// holds spare + max + 1 slots; fill <= max; an owning Array releases its Scalars (also the
-// stale ones above fill) when it overwrites, clears or frees them, an alias never does.
+// holds at least spare + max + 1 slots; fill <= max; an owning Array releases its Scalars
+// (also the stale ones above fill) when it overwrites, clears or frees them, an alias never
+// does. Freed aliases wait in a small pool for the next array_alias, never read meanwhile.
 #include "values/values.h"
 
 // Highest position an Array can hold: 2^31 - 1 elements.

@@ -99,7 +99,7 @@ Scalar *scalar_new(u32 n) {
     } else {
         s = (Scalar *)mem_calloc(1, sizeof(Scalar));
     }
-    if (n > 0) grow_to(s, (u64)n + 1);
+    if (n > 0 && s->size < (u64)n + 1) grow_to(s, (u64)n + 1);  // a recycled buffer may do
     return s;
 }
 

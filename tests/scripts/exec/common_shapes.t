@@ -132,3 +132,22 @@ while (@pairs) { $a = shift(@pairs); $b = shift(@pairs); print $a % $b, " "; }
 print "\n";
 --- stdout
 1 1 2 7 7 8 0 0 3 
+
+=== elements by a computed subscript are read, created and assigned as always
+--- script
+@a = (1, 2, 3); $i = -1; $j = 5;
+print $a[$i], " ", defined($a[$j]) ? "def" : "undef", " $#a\n";
+$a[$j] = 6; print "$#a $a[5]\n";
+$x = $h{'no'}; @k = keys %h; print scalar(@k), "\n";
+$h{'yes'} = 1; $h{'yes'} += 2; print $h{'yes'}, " ", $h{"y" . "es"}, "\n";
+$a[$i] *= 10; print "@a[0..2] $a[5]\n";
+$n = -10; eval { $a[$n] = 1; }; print $@;
+$[ = 1; @b = (7, 8, 9); $one = 1; print $b[$one], " ", $b[$one + 2], "\n";
+--- stdout
+3 undef 2
+5 6
+0
+3 3
+1 2 3 60
+Assignment to non-creatable value, subscript -10 at script.wk line 7.
+7 9
