@@ -104,11 +104,15 @@ static void take_jump(i32 target, int value) {
 // ---------------------------------------------------------------------------------------
 // The machine stack: deep recursion ends with a message instead of a crash.
 
-static char *stack_floor;
+char *machine_stack_floor;
+
+[[noreturn]] void machine_stack_exhausted() {
+    fatal_error("Recursion too deep: the machine stack is exhausted");
+}
 
 static void check_machine_stack() {
     char here;
-    if (!stack_floor) {
+    if (!machine_stack_floor) {
         // Measured from the first statement list run, which is near the top of the stack.
         struct rlimit rl;
         size_t limit = 8u << 20;
@@ -120,10 +124,10 @@ static void check_machine_stack() {
         if (reserve < (256u << 10)) reserve = 256u << 10;
         if (reserve > (4u << 20)) reserve = 4u << 20;
         size_t usable = limit > reserve * 2 ? limit - reserve : limit / 2;
-        stack_floor = &here - usable;
+        machine_stack_floor = &here - usable;
         return;
     }
-    if (&here < stack_floor) fatal_error("Recursion too deep: the machine stack is exhausted");
+    if (&here < machine_stack_floor) machine_stack_exhausted();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -716,7 +720,9 @@ static i32 run_list(Command *cmd, int context, i32 top) {
                 w.r = value_at(w.p);
                 current_pattern = old_pattern;
                 if (save_stack->fill > old_save) unwind_save_stack(old_save);
-                c = c->kind == if_cmd ? c->body.compound.else_branch : c->next;
+                // Found in this branch: the rest of the chain is skipped as after a true
+                // test. Not found: the search goes on into the chain's later branches.
+                c = c->kind == if_cmd && !goto_target ? c->body.compound.else_branch : c->next;
                 if (c && c->head == c && goto_target) return top;
                 continue;
             }

@@ -52,6 +52,11 @@ inline i16 number_to_int16(double x) { return (i16)(u16)(u32)number_to_int32(x);
 // subroutine.cpp). Each returns the new top of the evaluation stack.
 
 i32 cmd_exec(Command *cmd, int context, i32 top);
+
+// The lowest machine-stack address deep recursion may reach (set by the first statement
+// list run; null before): below it evaluation stops with a message instead of a crash.
+extern char *machine_stack_floor;
+[[noreturn]] void machine_stack_exhausted();
 i32 call_subroutine(OpNode *node, int context, i32 *marks);
 i32 do_assign(OpNode *node, int context, i32 *marks);
 i32 do_study(Scalar *s, OpNode *node, int context, i32 *marks);

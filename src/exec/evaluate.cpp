@@ -1287,6 +1287,11 @@ static inline bool step_node(const OpNode *node, int context) {
 
 i32 evaluate(OpNode *node, int context, i32 top) {
     // Only tests and tail calls here, so that no path pays for another's registers.
+    // A very long operator chain nests one evaluation per operator: it must end with a
+    // message, not overflow the machine stack.
+    char here;
+    if (&here < machine_stack_floor) [[unlikely]]
+        machine_stack_exhausted();
     if (node && node->op < OP_COUNT) {
         u8 direct = direct_codes[node->op];
         if (direct == DIRECT_BINARY) {

@@ -183,3 +183,19 @@ caught: Recursion too deep: the machine stack is exhausted at script.wk line 1.
 Recursion too deep: the machine stack is exhausted at script.wk line 4.
 --- status
 255
+
+=== an operator chain too long for the machine stack stops with a message
+# 200000 additions nest one evaluation per operator; the written script is run by the
+# interpreter itself through back-quotes.
+--- script
+open(F, ">long.wk") || die "open: $!";
+print F "\$a = 1;\n\$x = \$a";
+for ($i = 0; $i < 200000; $i++) { print F " +\n\$a"; }
+print F ";\nprint \"not reached\\n\";\n";
+close(F);
+$out = `$^X long.wk 2>&1`;
+print $out =~ /^Recursion too deep: the machine stack is exhausted/ ? "message\n" : "[$out]\n";
+print $? ? "failed\n" : "status 0\n";
+--- stdout
+message
+failed

@@ -94,3 +94,23 @@ hook
 b
 hook
 c
+
+=== goto finds a label in an elsif or else branch and in a switch chain
+# The search walks every branch of the chain; once found, the later branches are skipped.
+--- script
+goto E;
+print "skipped\n";
+if ($x) { print "a\n"; } elsif ($y) { print "b\n"; } else { print "c\n"; E: print "e\n"; }
+print "after\n";
+goto SW if $n++ == 0;
+$c = 'q';
+if ($c eq 'x') { print "X\n"; }
+elsif ($c eq 'y') { print "Y\n"; }
+elsif ($c eq 'z') { SW: print "Z\n"; }
+else { print "none\n"; }
+print "end\n";
+--- stdout
+e
+after
+Z
+end

@@ -1,5 +1,4 @@
-# s///e: the replacement is an expression evaluated for every match. Waits for eval;
-# rename to subst_e.t once EVAL and EVALONCE run.
+# s///e: the replacement is an expression evaluated for every match.
 
 === a replacement that matches another pattern
 # The inner match does not disturb the outer substitution's groups or positions.
@@ -13,7 +12,7 @@ print "$_\n";
 === the e modifier evaluates the replacement
 --- script
 $_ = "a1b2"; s/(\d)/$1 * 10/ge; print "$_\n";
-$_ = "abc"; s/b/uc($&)/e; print "$_\n";
+$_ = "abc"; s/b/"\U$&"/e; print "$_\n";
 $n = 0; $_ = "xxx"; s/x/++$n/ge; print "$_\n";
 --- stdout
 a10b20
