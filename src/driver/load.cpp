@@ -6,6 +6,7 @@
 // outermost level and its list, which nothing else frees while it is cached.
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "builtins/builtins.h"
 #include "driver/driver.h"
@@ -84,6 +85,18 @@ static bool cache_holds(const char *text, u32 length) {
     return cached_text && cached_length == length && memcmp(cached_text, text, length) == 0;
 }
 
+// Lists that stay in memory after they ran: those of files loaded at the outermost level
+// and those left by a jump out of the text.
+static Command **retained_lists;
+static i32 retained_count;
+
+static void retain_list(Command *list) {
+    if (!list) return;
+    retained_lists = static_cast<Command **>(
+        mem_realloc(retained_lists, sizeof(Command *) * (size_t)(retained_count + 1)));
+    retained_lists[retained_count++] = list;
+}
+
 // Set by compile_and_run with the keep flag when the text compiled (eval_tree then holds
 // its list, which may be empty).
 static bool tree_kept;
@@ -98,11 +111,24 @@ static bool explicit_path(const char *name) {
            (name[0] == '.' && name[1] == '.' && name[2] == '/');
 }
 
+// Opens a file for reading. A directory opens on this host but reads nothing; it counts
+// as a failure, as it would where directories cannot be opened as files.
+static HostStream *open_for_loading(const char *path) {
+    HostStream *stream = stream_open(path, "r");
+    struct stat st;
+    if (stream && fstat(stream->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        stream_close(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return stream;
+}
+
 // Opens the file a load names; *path receives the path messages will show (the name
 // itself when nothing opened). The error number of the last open attempt is left in errno.
 static HostStream *open_load_file(const char *name, char **path) {
     *path = copy_string(name);
-    if (explicit_path(name)) return stream_open(name, "r");
+    if (explicit_path(name)) return open_for_loading(name);
     Array *dirs = symbol_array(inc_symbol);
     i32 count = dirs ? dirs->fill + 1 : 0;
     for (i32 i = 0; i < count; i++) {
@@ -110,7 +136,7 @@ static HostStream *open_load_file(const char *name, char **path) {
         size_t n = strlen(dir) + strlen(name) + 2;
         char *candidate = static_cast<char *>(mem_alloc(n));
         snprintf(candidate, n, "%s/%s", dir, name);
-        HostStream *stream = stream_open(candidate, "r");
+        HostStream *stream = open_for_loading(candidate);
         if (stream) {
             mem_free(*path);
             *path = copy_string(candidate[0] == '.' && candidate[1] == '/' ? candidate + 2
@@ -213,7 +239,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
         compile_position.file = symbol_for_file("(eval)");
         compile_position.line = 1;
     } else {
-        if (cached_list && eval_depth == 0) cache_empty(true);
+        if (cached_text && eval_depth == 0) cache_empty(true);
         if (op == OP_REQUIRE && already_loaded(text, length)) {
             restore_caller();
             unwind_save_stack(save_fill);
@@ -304,6 +330,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
             // carries out may live in it.
             eval_depth--;
             if (caching && !parsed) cache_empty(true);
+            if (tree != cached_list) retain_list(tree);
             eval_tree = nullptr;
             restore_caller();
             current_pattern = pattern;
@@ -330,7 +357,10 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     } else {
         // At depth 1 the list is the cached one or that of a file loaded at the outermost
         // level, which stays in memory.
-        if (eval_depth > 1 && tree != cached_list) free_commands(tree);
+        if (tree != cached_list) {
+            if (eval_depth > 1) free_commands(tree);
+            else retain_list(tree);
+        }
         eval_tree = nullptr;
     }
 

@@ -21,7 +21,7 @@ still running
 eval 'die "plain\n"'; print "[$@]";
 eval "\n\ndie 'deep'"; print "[$@]";
 $r = eval 'die'; print defined $r ? "defined" : "undef", " [$@]";
---- stdout
+--- stdout nonl
 [plain
 ][deep at (eval) line 3.
 ]undef [Died at (eval) line 1.
@@ -31,9 +31,9 @@ $r = eval 'die'; print defined $r ? "defined" : "undef", " [$@]";
 --- script
 @a = eval '&nowhere(1); 5';
 print scalar(@a), " [$@]";
---- stdout re
-0 \[Undefined subroutine .*nowhere.* at \(eval\) line 1\.
-\]
+--- stdout nonl
+0 [Undefined subroutine "main'nowhere" called at (eval) line 1.
+]
 
 === the value is that of the last statement executed and $@ is emptied
 --- script
@@ -93,13 +93,13 @@ print "$Other'w $w\n";
 
 === nested evals each catch their own errors
 --- script
-$r = eval q{
+$r = eval q|
     $in = eval 'die "inner\n"; 1';
     print "inner gave ", defined $in ? "a value" : "undef", ": $@";
     die "outer\n";
-};
+|;
 print "outer gave ", defined $r ? "a value" : "undef", ": $@";
-print eval q{eval q{eval q{"three deep"}}}, "\n";
+print eval q|eval q(eval '"three deep"')|, "\n";
 --- stdout
 inner gave undef: inner
 outer gave undef: outer
@@ -108,7 +108,8 @@ three deep
 === subroutines defined in a nested text outlive its statements
 --- script
 for $i (1, 2) {
-    eval q{ eval 'sub deep { "deep " . $i }'; 1 };
+    $k = $i;
+    eval q| eval 'sub deep { "deep " . $k }'; 1 |;
 }
 print &deep, "\n";
 --- stdout
@@ -140,11 +141,14 @@ yyy
 
 === a cached text that fails at run time is compiled again
 --- script
-$t = '$n++; "x" =~ ?x? ? "y" : "n"; die "odd\n" if $n % 2; "even"';
-for (1 .. 4) { $r = eval $t; print defined $r ? $r : "undef", " "; }
-print "\n";
+# The once-only pattern shows whether the statements are new.
+$t = '$n++; $m = "x" =~ ?x? ? "y" : "n"; die "odd$m\n" if $n % 2; "even$m\n"';
+for (1 .. 4) { $r = eval $t; print defined $r ? $r : $@; }
 --- stdout
-undef undef undef undef 
+oddy
+eveny
+oddn
+eveny
 
 === a constant text is compiled once and then runs as a block
 # Compiling again would define the subroutine again, which -w reports.
@@ -155,7 +159,7 @@ for (1 .. 3) { eval 'sub again { 1 }'; print eval '"x" =~ ?x? ? "y" : "n"'; }
 print "\n";
 $s = 'sub again2 { 1 }';
 for (1 .. 2) { eval $s; }
-eval "1;"; eval $s;
+$one = "1;"; eval $one; eval $s;
 --- stdout
 ynn
 --- stderr

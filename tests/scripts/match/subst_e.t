@@ -18,3 +18,21 @@ $n = 0; $_ = "xxx"; s/x/++$n/ge; print "$_\n";
 a10b20
 aBc
 123
+
+=== an error in the replacement leaves its message in $@ and replaces with nothing
+--- script
+$_ = "a1b2"; s/(\d)/$1 +/e; print "$_|$@";
+$_ = "a1b2"; s/(\d)/die "no $1\n"/ge; print "$_|$@";
+--- stdout
+ab2|parse error in file (eval) at line 1, next 2 tokens "+;"
+ab|no 2
+
+=== the replacement is evaluated anew for every match, also inside an eval
+--- script
+eval { for $w ("x5", "y6") { $_ = $w; s/(\d)/$1 * 2/e; print "$_ "; } };
+print "\n";
+$r = eval q|$_ = "3 4"; s/(\d)/$& x 2/eg; $_|;
+print "$r\n";
+--- stdout
+x10 y12 
+33 44
