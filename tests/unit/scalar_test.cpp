@@ -95,6 +95,8 @@ TEST(ScalarConversion, UninitializedWarningOnlyUnderW) {
         scalar_to_number(t);
         scalar_to_string(&scalar_undef);
         scalar_to_number(&scalar_undef);
+        scalar_free(s);
+        scalar_free(t);
         fputs("done\n", stderr);
         exit(0);
     };
