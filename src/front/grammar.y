@@ -48,6 +48,21 @@ static OpNode *word_literal(char *word);
 static OpNode *list_call(int op, OpNode *handle, OpNode *list);
 static void free_list(Command *c);
 static i32 save_depth() { return save_stack->fill; }
+
+/* Where the running parse keeps its stacks: the addresses of yyparse's own bottom and
+   top pointers, so that a fatal error leaving the parse from the lexer or from the error
+   report can free what the stacks hold (the parser's cleanup does not run when an error
+   unwinds through it). Null outside a parse. */
+struct ParseStacks {
+    void *states, *states_top, *values, *values_top;
+};
+static ParseStacks *running_stacks;
+}
+
+%initial-action {
+    static ParseStacks stacks;
+    stacks = ParseStacks{&yyss, &yyssp, &yyvs, &yyvsp};
+    running_stacks = &stacks;
 }
 
 %define api.value.type {TokenValue}
@@ -808,7 +823,41 @@ static bool handle_variable;
 int parse() {
     previous_token = 0;
     handle_variable = false;
-    return yyparse();
+    ParseStacks *outer = running_stacks;
+    ParseStacks saved = outer ? *outer : ParseStacks{};
+    int result;
+    try {
+        result = yyparse();
+    } catch (...) {
+        running_stacks = outer;
+        if (outer) *outer = saved;
+        throw;
+    }
+    running_stacks = outer;
+    if (outer) *outer = saved;
+    return result;
+}
+
+/* Frees the values on the running parse's stacks (and the look-ahead's, when one was
+   read) before a fatal error unwinds through the parser; the stacks are left empty. */
+static void free_parse_stacks(bool lookahead) {
+    ParseStacks *p = running_stacks;
+    if (!p) return;
+    yy_state_t *bottom = *static_cast<yy_state_t **>(p->states);
+    yy_state_t **top = static_cast<yy_state_t **>(p->states_top);
+    YYSTYPE *values = *static_cast<YYSTYPE **>(p->values);
+    YYSTYPE **values_top = static_cast<YYSTYPE **>(p->values_top);
+    /* Entry 0 is the start state, which carries no value. */
+    while (*top > bottom) {
+        yydestruct("", YY_ACCESSING_SYMBOL(**top), *values_top);
+        --*top;
+        --*values_top;
+    }
+    *values_top = values;
+    if (lookahead && yychar > GRAMMAR_YYEOF) {
+        yydestruct("", YYTRANSLATE(yychar), &yylval);
+        yychar = GRAMMAR_YYEMPTY;
+    }
 }
 
 /* The look-ahead's value is copied at once: an action may run the scanners (and so change
@@ -817,7 +866,13 @@ static int yylex() {
     /* While a token is scanned there is no look-ahead: a scanner's report ("Missing values
        line") must not show the token of an earlier parse error. */
     lookahead_token = 0;
-    int token = lex_token();
+    int token;
+    try {
+        token = lex_token();
+    } catch (...) {
+        free_parse_stacks(false);
+        throw;
+    }
     yylval = token_value;
     if (handle_variable && (token == T_INCR || token == T_DECR))
         token = token == T_INCR ? GRAMMAR_PREFIX_INCR : GRAMMAR_PREFIX_DECR;
@@ -831,8 +886,16 @@ static int yylex() {
    message's context. */
 static void yyerror(const char *message) {
     lookahead_token = yychar < 0 ? 0 : yychar;
-    if (strcmp(message, "memory exhausted") == 0) report_syntax_error("parser stack overflow");
-    else report_syntax_error("parse error");
+    try {
+        if (strcmp(message, "memory exhausted") == 0)
+            report_syntax_error("parser stack overflow");
+        else
+            report_syntax_error("parse error");
+    } catch (...) {
+        /* The tenth error, or an error inside an eval that ends it. */
+        free_parse_stacks(true);
+        throw;
+    }
 }
 
 /* Frees a statement list given by any of its Commands. */

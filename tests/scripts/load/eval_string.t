@@ -212,3 +212,20 @@ print "after: $1 $&\n";
 --- stdout
 inside: y
 after: b b
+
+=== a text stopped by its tenth error or a bad pattern frees what it had parsed
+# Under the leak checker a fatal error that leaves the parse midway must not lose the
+# statements and expressions already on the parser's stacks.
+--- script
+$t = "";
+for ($i = 0; $i < 12; $i++) { $t .= "\$a = (1 + (2 * \$b[3] ;\n"; }
+eval $t;
+print "1: $@";
+eval '$x = 1 + (2 * /a(/);';
+print "2: $@";
+eval '$y = (3 + 4 * 5 +';
+print "3: $@";
+--- stdout
+1: (eval) has too many errors.
+2: /a(/: unmatched () in regexp at (eval) line 1.
+3: parse error in file (eval) at line 1, next 2 tokens "+;"
