@@ -160,7 +160,11 @@ void join_list(Scalar *subject, i32 *marks) {
     u64 total = (u64)slen * (u64)(n - 1);
     for (i32 k = m1 + 1; k <= m2; k++)
         if (slot(k)) total += scalar_length(slot(k));
-    if (total < 65535 && subject->size < total + 1) scalar_grow(subject, (u32)total + 1);
+    // A total past the limit still takes the full buffer at once: the appends then run
+    // up to the limit without reallocating piece by piece, and the one that crosses it
+    // stops the program with the size it asked for.
+    u32 room = total < 65535 ? (u32)total + 1 : 65535;
+    if (subject->size < room) scalar_grow(subject, room);
     Scalar *first = slot(m1 + 1);
     if (first)
         scalar_copy(subject, first);

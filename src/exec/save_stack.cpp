@@ -76,6 +76,41 @@ static SymbolBody *body_in_buffer(Symbol *sym) {
     return reinterpret_cast<SymbolBody *>(sym->text);
 }
 
+// Whether the Symbol still holds the fresh slots the clearing entry e recorded. After
+// `*x = *y` inside the block it holds y's slots instead, which the clearing must not
+// release: y still owns them.
+static bool holds_recorded_slots(Scalar *e) {
+    Symbol *sym = e->magic;
+    if (!sym || !is_symbol(sym)) return false;
+    SymbolBody *body = symbol_body(sym);
+    return body->effective == sym && body->value && body->value == e->value.pointer &&
+           !(body->symbol_flags & SYMBOL_SHARED);
+}
+
+static bool holds_own_slots(Symbol *sym) {
+    return is_symbol(sym) && symbol_body(sym)->effective == sym &&
+           !(symbol_body(sym)->symbol_flags & SYMBOL_SHARED);
+}
+
+// Gives the Symbol empty slots of its own again, without releasing the ones it holds.
+static void renew_symbol(Symbol *sym) {
+    if (is_symbol(sym)) symbol_make_body(sym, symbol_name(sym), symbol_name_length(sym), nullptr);
+}
+
+// The empty slots a clearing just gave a Symbol: its own body, holding nothing but an
+// empty scalar. Nothing can refer to them yet when the Symbol's saved body comes back.
+static bool holds_untouched_slots(Scalar *sym, Scalar *saved) {
+    if (!is_symbol(sym) || !saved->flags || !is_symbol_body(saved->text, saved->length))
+        return false;
+    SymbolBody *body = symbol_body(sym);
+    SymbolBody *old = reinterpret_cast<SymbolBody *>(saved->text);
+    Scalar *v = body->value;
+    return body->effective == sym && !(body->symbol_flags & SYMBOL_SHARED) && v &&
+           v != old->value && !v->flags && !v->number_valid &&
+           !v->magic && !body->array && !body->hash && !body->file_handle && !body->format &&
+           !body->subroutine;
+}
+
 static Scalar *fresh_slots_entry(Symbol *sym) {
     SymbolBody *body = body_in_buffer(sym);
     if (!body || body->effective != sym) return nullptr;
@@ -135,15 +170,22 @@ static void restore_entry(Scalar *e) {
     case SAVE_SYMBOL_CLEAR:
         if (e->text && e->length == SYMBOL_BODY_SIZE) {
             // The fresh slots of this entry's assignment, which a later run of it replaced.
-            symbol_release_slots(e->magic, reinterpret_cast<SymbolBody *>(e->text));
-            symbol_clear(e->magic);
+            SymbolBody *earlier = reinterpret_cast<SymbolBody *>(e->text);
+            if (!(earlier->symbol_flags & SYMBOL_SHARED)) symbol_release_slots(e->magic, earlier);
+            if (holds_own_slots(e->magic))
+                symbol_clear(e->magic);
+            else
+                renew_symbol(e->magic);
             e->magic = nullptr;
             e->length = 0;
             e->state = 0;
             scalar_free(e);
             return;
         }
-        symbol_clear(e->magic);
+        if (holds_recorded_slots(e))
+            symbol_clear(e->magic);
+        else
+            renew_symbol(e->magic);
         e->magic = nullptr;
         break;
     case SAVE_FRAME:  // the frame is the entry's own buffer, released with it
@@ -167,6 +209,9 @@ void unwind_save_stack(i32 depth) {
         if (e->state == SAVE_SCALAR || e->state == 1) {
             Scalar *s = array_pop(save_stack);
             if (!s) fatal_error("panic: restorelist inconsistency");
+            // local(*x) ends: the empty slots its clearing left would be lost under the
+            // body that comes back.
+            if (holds_untouched_slots(s, e)) symbol_release_slots(s, symbol_body(s));
             scalar_take(s, e);  // consumes the copy
             if (s->magic) magic_set(s->magic, s);
             continue;

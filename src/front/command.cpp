@@ -1083,6 +1083,12 @@ void free_commands(Command *list) {
         case if_cmd:
             free_commands(c->body.compound.true_branch);
             break;
+        case elsif_cmd:
+            // An elsif never joined into its if's chain (after a bare block or a loop)
+            // still owns its body and the rest of its tail.
+            free_commands(c->body.compound.true_branch);
+            free_commands(c->body.compound.else_branch);
+            break;
         case expr_cmd:
             free_expression(c->body.simple.body_expr);
             break;

@@ -277,8 +277,12 @@ void scalar_set_number_slow(Scalar *s, double x) {
 }
 
 // A copied *name value carries an X magic record duplicated from the source's own, so the
-// copy still names its Symbol.
+// copy still names its Symbol. Both bodies are marked shared: the slots now have two users.
 static void copy_symbol_reference(Scalar *d, Scalar *s) {
+    if (is_symbol_body(s->text, s->length)) {
+        reinterpret_cast<SymbolBody *>(s->text)->symbol_flags |= SYMBOL_SHARED;
+        reinterpret_cast<SymbolBody *>(d->text)->symbol_flags |= SYMBOL_SHARED;
+    }
     if (d->magic && d->magic->magic_kind == 'X') {
         scalar_free(d->magic);
         d->magic = nullptr;

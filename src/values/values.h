@@ -235,7 +235,9 @@ int dbm_store(DbmFile *f, DbmDatum key, DbmDatum value);
 // ---------------------------------------------------------------------------------------
 // Symbols, packages and magic (symbol.cpp, magic.cpp)
 
-enum : u8 { SYMBOL_VALUE_MAGIC = 0x01 };
+// SYMBOL_SHARED: the body's slots were copied to another name or value (an alias), so
+// clearing the name at the end of a block must not release them.
+enum : u8 { SYMBOL_VALUE_MAGIC = 0x01, SYMBOL_SHARED = 0x02 };
 
 struct SymbolBody {
     char header[4];          // "StB" and a NUL

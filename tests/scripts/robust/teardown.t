@@ -1,0 +1,33 @@
+# Inputs the run-time fuzzer found: each once leaked memory or stalled the interpreter
+# (under the leak checker they fail a sanitizer build), and each must end cleanly.
+
+=== an elsif after a bare block is freed when the parse fails
+--- script
+{ { 1; } elsif (2) { 3; } else { 4; }
+--- stderr
+parse error in file script.wk at line 2, at EOF
+Execution of script.wk aborted due to compilation errors.
+--- status
+255
+
+=== an eval whose text fails to parse frees the elsif it had built
+--- script
+for ($i = 0; $i < 3; $i++) { eval q|{ { 1; } elsif (2) { 3; } else { 4; }|; }
+print $@ ne "" ? "failed\n" : "parsed\n";
+--- stdout
+failed
+
+=== a join past the string limit stops with the allocation message
+# 65536 empty elements and their commas pass 65535 bytes; the result is sized at once
+# rather than grown by each comma.
+--- script
+$#a = 65535;
+print "start\n";
+$x = join(",", @a);
+print "not reached\n";
+--- stdout
+start
+--- stderr
+Allocation too large: 10000
+--- status
+1
