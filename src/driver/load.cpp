@@ -373,8 +373,10 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     last_used_pattern = used;
     compile_position.file = old_file;
     compile_position.line = old_line;
-    unwind_save_stack(save_fill);
+    // The eval's statements may be freed already: what the restores report, or record as
+    // the current line, belongs to the calling statement.
     current_command = statement;
+    unwind_save_stack(save_fill);
 
     if (op != OP_EVAL) {
         if (failed) {

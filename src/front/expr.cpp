@@ -1020,6 +1020,13 @@ static OpNode *free_node_keep_first(OpNode *node) {
             break;
         case A_EXPR:
         case A_LEXPR:
+            // A list target wraps the translation table into an item of its own.
+            if ((node->op == OP_TRANS || node->op == OP_NTRANS) && i == 2 && o.p.node &&
+                o.p.node->op == OP_ITEM && kind_of(o.p.node->arg[1]) == A_NULL &&
+                o.p.node->arg[1].p.table) {
+                mem_free(o.p.node->arg[1].p.table);
+                o.p.node->arg[1].p.table = nullptr;
+            }
             if (assigns && i == 1) delete_generated_array(o.p.node);
             if (i == 1) first = o.p.node;
             else free_expression(o.p.node);

@@ -218,3 +218,16 @@ script.wk a b
 print scalar(@all), " $.\n";
 --- stdout
 3 3
+
+=== a message from the first statement of an -n loop names the script line
+# The loop text ends with its brace, which must not leave the first statement at line 0.
+--- stdin
+a
+--- args
+-n script.wk
+--- script
+die "x";
+--- stderr
+x at script.wk line 1, <> line 1.
+--- status
+255

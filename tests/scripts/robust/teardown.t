@@ -31,3 +31,26 @@ start
 Allocation too large: 10000
 --- status
 1
+
+=== a translation bound to a list is freed with its table
+# The list target wraps the table operand; an eval that fails to parse frees the node.
+--- script
+for ($i = 0; $i < 3; $i++) { eval q|$r = () !~ tr/b// 1|; }
+$x = "abc"; ($x) =~ tr/a/z/;
+print "$x\n";
+--- stdout
+zbc
+
+=== glob cleared by an eval string ends after the eval's statements are gone
+# The clearing runs when the eval ends, after its statements were freed. The slots *x
+# and *y had before are dropped unreleased, so only unsound memory use is reported here.
+--- env
+ASAN_OPTIONS=detect_leaks=0
+--- script
+$r = eval q|*x = ""; $x = 1; die "out\n";|;
+print defined $r ? "value" : "undef", ": $@";
+eval q|*y = ""; @y = (1, 2);|;
+print scalar(@y), "\n";
+--- stdout
+undef: out
+0

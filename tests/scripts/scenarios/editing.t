@@ -188,3 +188,51 @@ p2b]
 
 --- status
 0
+
+=== -s stops at the first argument that is not a switch
+--- args
+-s {script} -foo -bar=1=2 rest -baz
+--- script
+print "[$foo][$bar] @ARGV\n";
+--- stdout
+[1][1=2] rest -baz
+
+=== -s leaves a lone dash as an argument
+--- args
+-s {script} - -foo
+--- script
+print "[$foo] @ARGV\n";
+--- stdout
+[] - -foo
+
+=== -i on the #! line edits in place
+--- args
+{script} f.txt
+--- script
+#!/bin/wick -pi.orig
+s/1/one/;
+--- file f.txt
+1
+2
+--- after f.txt
+one
+2
+--- after f.txt.orig
+1
+2
+
+=== in-place edit skips a directory and edits a file named twice
+--- args
+-pi.bak -e "s/q/Q/;" dd q.txt q.txt
+--- file dd/keep
+x
+--- file q.txt
+q
+--- stderr re
+Can't do inplace edit: dd is not a regular file[^\n]*
+--- after q.txt
+Q
+--- after q.txt.bak
+Q
+--- after dd/keep
+x

@@ -165,3 +165,49 @@ print "undef read\n" unless defined($l);
 failed: No such file or directory
 eof closed
 undef read
+
+=== getc, a separator changed between reads, and eof with getc
+--- script
+open(F, "g.txt");
+$c1 = getc(F); $c2 = getc(F); $l = <F>;
+print "$c1$c2 ", length($l), "\n";
+$/ = ":"; $r = <F>; print "[$r]";
+$/ = "\n"; $r = <F>; print "[$r]";
+$n = 0; while (!eof(F)) { $c = getc(F); $n++; } print " $n ", $c eq "\n" ? "newline" : $c, "\n";
+$c = getc(F); print defined($c) ? "defined\n" : "undef at end\n";
+--- file g.txt
+ab-cd
+ef:gh:
+last
+--- stdout
+ab 4
+[ef:][gh:
+] 5 newline
+undef at end
+
+=== update mode writes where reading stopped
+--- script
+open(F, "+<u.txt") || die;
+$l = <F>;
+print F "XX";
+seek(F, 0, 0);
+print <F>;
+close(F);
+open(G, "+>v.txt") || die;
+print G "abc\n";
+seek(G, 0, 0);
+$x = <G>; print "v: $x";
+print G "def\n";
+close(G);
+open(H, "v.txt"); print <H>;
+--- file u.txt
+line1
+line2
+line3
+--- stdout
+line1
+XXne2
+line3
+v: abc
+abc
+def

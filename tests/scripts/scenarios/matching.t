@@ -190,3 +190,31 @@ cd:2
 cdx:25
 element
 count after a hash element
+
+=== $* with paragraph records and anchored patterns
+--- script
+$* = 1; $/ = "";
+open(F, "para.txt");
+while (<F>) { print "para $.\n" if /^foo/; }
+close(F);
+open(F, "para.txt");
+while (<F>) { $n++ if /^foo \d$/; }
+print "exact lines: $n\n";
+$x = "zfoo"; print "not at a line start\n" unless $x =~ /^foo/;
+$_ = "x\nfoo\n"; print "whole line\n" if /^foo$/;
+--- file para.txt
+bar
+foo 1
+
+foo 2
+x
+
+none
+foox
+--- stdout
+para 1
+para 2
+para 3
+exact lines: 2
+not at a line start
+whole line
