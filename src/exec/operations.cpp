@@ -81,16 +81,18 @@ void repeat_string(Scalar *subject, Scalar *l, Scalar *r) {
 }
 
 Scalar *substring(OpNode *node, Scalar *subject, Scalar *s, Scalar *offset, Scalar *length) {
-    i32 off = number_to_int16(scalar_to_number(offset)) - array_base;
+    // Taken wide: $[ may be any 32-bit value.
+    i64 wide = (i64)number_to_int16(scalar_to_number(offset)) - array_base;
     u32 slen;
     const char *t = text_of(s, &slen);
     bool lvalue = s == subject;
     if (lvalue) subject = node->target;
-    if (off < 0) off += (i32)slen + array_base;
-    if (off < 0 || off > (i32)slen) {
+    if (wide < 0) wide += (i64)slen + array_base;
+    if (wide < 0 || wide > (i64)slen) {
         scalar_set_text(subject, "", 0);
         return subject;
     }
+    i32 off = (i32)wide;
     i32 len = (i32)slen - off;
     if (length) {
         i32 want = number_to_int16(scalar_to_number(length));
@@ -113,9 +115,8 @@ double index_of(Scalar *big, Scalar *little, Scalar *start) {
     const char *b = text_of(big, &blen);
     i32 from = 0;
     if (start) {
-        from = number_to_int16(scalar_to_number(start)) - array_base;
-        if (from < 0) from = 0;
-        if (from > (i32)blen) from = (i32)blen;
+        i64 wide = (i64)number_to_int16(scalar_to_number(start)) - array_base;
+        from = wide < 0 ? 0 : wide > (i64)blen ? (i32)blen : (i32)wide;
     }
     scalar_to_string(little);
     const char *p = fast_search(b + from, b + blen, little);
@@ -128,9 +129,8 @@ double rindex_of(Scalar *big, Scalar *little, Scalar *end) {
     const char *l = text_of(little, &llen);
     i32 to = (i32)blen;
     if (end) {
-        to = number_to_int16(scalar_to_number(end)) - array_base + (i32)llen;
-        if (to < 0) to = 0;
-        if (to > (i32)blen) to = (i32)blen;
+        i64 wide = (i64)number_to_int16(scalar_to_number(end)) - array_base + (i64)llen;
+        to = wide < 0 ? 0 : wide > (i64)blen ? (i32)blen : (i32)wide;
     }
     const char *p = find_last_substring_n(b, b + to, l, l + llen);
     return p ? (double)(p - b) + array_base : (double)array_base - 1;

@@ -76,17 +76,9 @@ static SymbolBody *body_in_buffer(Symbol *sym) {
     return reinterpret_cast<SymbolBody *>(sym->text);
 }
 
-// Whether the Symbol still holds the fresh slots the clearing entry e recorded. After
-// `*x = *y` inside the block it holds y's slots instead, which the clearing must not
-// release: y still owns them.
-static bool holds_recorded_slots(Scalar *e) {
-    Symbol *sym = e->magic;
-    if (!sym || !is_symbol(sym)) return false;
-    SymbolBody *body = symbol_body(sym);
-    return body->effective == sym && body->value && body->value == e->value.pointer &&
-           !(body->symbol_flags & SYMBOL_SHARED);
-}
-
+// Whether the Symbol holds slots of its own that no other name or value shares, which a
+// clearing may release. After `*x = *y` inside the block it holds y's slots instead, and
+// after `*z = *x` z uses x's: those stay where they are.
 static bool holds_own_slots(Symbol *sym) {
     return is_symbol(sym) && symbol_body(sym)->effective == sym &&
            !(symbol_body(sym)->symbol_flags & SYMBOL_SHARED);
@@ -182,7 +174,7 @@ static void restore_entry(Scalar *e) {
             scalar_free(e);
             return;
         }
-        if (holds_recorded_slots(e))
+        if (holds_own_slots(e->magic))
             symbol_clear(e->magic);
         else
             renew_symbol(e->magic);
@@ -202,6 +194,22 @@ static void restore_entry(Scalar *e) {
     scalar_free(e);
 }
 
+// local(*x) ends: the saved body is copied back into the Symbol's own buffer rather
+// than swapped in with its buffer, because a foreach loop running around the local may
+// hold the address of the value slot in that buffer. Consumes the saved copy.
+static bool restore_body_in_place(Scalar *sym, Scalar *saved) {
+    if (!saved->flags || !is_symbol_body(saved->text, saved->length) || !body_in_buffer(sym))
+        return false;
+    scalar_undo_cut(sym);
+    memcpy(sym->text, saved->text, SYMBOL_BODY_SIZE + 1);
+    sym->length = SYMBOL_BODY_SIZE;
+    sym->flags = saved->flags;
+    sym->number_valid = saved->number_valid;
+    sym->value = saved->value;
+    scalar_free(saved);
+    return true;
+}
+
 void unwind_save_stack(i32 depth) {
     if (depth < -1) fatal_error("panic: corrupt saved stack index");
     while (save_stack->fill > depth) {
@@ -212,7 +220,7 @@ void unwind_save_stack(i32 depth) {
             // local(*x) ends: the empty slots its clearing left would be lost under the
             // body that comes back.
             if (holds_untouched_slots(s, e)) symbol_release_slots(s, symbol_body(s));
-            scalar_take(s, e);  // consumes the copy
+            if (!restore_body_in_place(s, e)) scalar_take(s, e);  // consumes the copy
             if (s->magic) magic_set(s->magic, s);
             continue;
         }

@@ -1035,6 +1035,10 @@ static OpNode *repeat_node(OpNode *left, OpNode *right) {
    becomes a plain item, and a list on the left makes the right side a list too. */
 static OpNode *assign_node(OpNode *left, OpNode *right) {
     left = op_wrap_list_valued(left);
+    if (!left) {  /* a pattern on the left whose scan failed was reported already */
+        if (right) free_expression(right);
+        return nullptr;
+    }
     if (left->op == OP_ASSIGN && left->count == 1) left->op = OP_ITEM;
     if (left->op == OP_LIST) right = op_wrap_list_valued(right);
     return op_lvalue(op_build(OP_ASSIGN, 2, left, right));

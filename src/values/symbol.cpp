@@ -60,13 +60,19 @@ static void attach_symbol_record(Symbol *sym, const char *name, u32 len, SymbolT
 // name and the table recorded there (table may then be null).
 void symbol_make_body(Symbol *sym, const char *name, u32 len, SymbolTable *table) {
     if (!table) table = record_table(sym->magic);
-    if (sym->text) {
-        scalar_undo_cut(sym);
-        mem_free(sym->text);
-    }
     // One byte more than the body keeps the NUL every valid text has after it, so copying
-    // a Symbol never has to reallocate the body.
-    SymbolBody *body = static_cast<SymbolBody *>(mem_calloc(1, SYMBOL_BODY_SIZE + 1));
+    // a Symbol never has to reallocate the body. A buffer that already has that room is
+    // used again in place: a foreach loop keeps the address of the value slot in it to put
+    // the loop variable back, also after `*x = ""` renewed the body inside the loop.
+    SymbolBody *body;
+    if (sym->text) scalar_undo_cut(sym);
+    if (sym->text && sym->size >= SYMBOL_BODY_SIZE + 1) {
+        body = reinterpret_cast<SymbolBody *>(sym->text);
+        memset(body, 0, SYMBOL_BODY_SIZE + 1);
+    } else {
+        mem_free(sym->text);
+        body = static_cast<SymbolBody *>(mem_calloc(1, SYMBOL_BODY_SIZE + 1));
+    }
     memcpy(body->header, "StB", 4);
     body->value = scalar_new(0);
     body->effective = sym;

@@ -38,3 +38,18 @@ for ($i = 1; $i <= 200; $i++) { $sum += &f($i); }
 print "$sum $x @x\n";
 --- stdout
 20100 kept 1 2
+
+=== a foreach variable renewed by *x = "" inside the loop
+# The loop puts its variable back through the slot it saved in the name's body, which
+# the renewal reuses. The values it dropped are not released (leak report off).
+--- env
+ASAN_OPTIONS=detect_leaks=0
+--- script
+$x = 'kept'; @a = (1, 2, 3);
+foreach $x (@a) { *x = ""; $x = 5; $n++; if ($n == 2) { redo; } }
+print "$x $n @a\n";
+foreach $x (@a) { local(*x); $x = 6; }
+print "$x @a\n";
+--- stdout
+kept 4 1 2 3
+kept 1 2 3

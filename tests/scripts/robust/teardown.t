@@ -54,3 +54,14 @@ print scalar(@y), "\n";
 --- stdout
 undef: out
 0
+
+=== an assignment to a pattern whose scan failed
+--- script
+$x = / 1 0;
+ = 7 % 0;
+--- stderr
+Search pattern not terminated in file script.wk at line 1, next 2 tokens "="
+Illegal modulus of constant zero in file script.wk at line 2, next 2 tokens "0;"
+Execution of script.wk aborted due to compilation errors.
+--- status
+255
