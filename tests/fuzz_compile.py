@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from fuzz_corpus import read_scripts
+
 SEED = 20240607
 DEFAULT_COUNT = 400
 TIMEOUT = 20  # seconds per run; sanitizer builds are slow
@@ -29,27 +31,6 @@ FRAGMENTS = [b"<<EOF\n", b"\nEOF\n", b"format STDOUT =\n", b"\n.\n", b"sub f {",
              b"elsif (", b"while (", b"for (;;", b"foreach $x (", b"local(", b"print ",
              b"sort ", b"split", b"<STDIN>", b"<", b"/(a*)*/", b"1/0", b"LABEL: ",
              b"@a[", b"$h{", b"~~^<<<\n", b"@*\n"]
-
-
-def read_corpus(directory):
-    scripts = []
-    for root, _, files in sorted(os.walk(directory)):
-        for name in sorted(files):
-            if not name.endswith(".t"):
-                continue
-            with open(os.path.join(root, name), "rb") as f:
-                lines = f.read().split(b"\n")
-            current = None
-            for line in lines:
-                if line.startswith(b"=== ") or line.startswith(b"--- "):
-                    if current is not None:
-                        scripts.append(b"\n".join(current).rstrip(b"\n") + b"\n")
-                    current = [] if line.strip() == b"--- script" else None
-                elif current is not None:
-                    current.append(line)
-            if current is not None:
-                scripts.append(b"\n".join(current).rstrip(b"\n") + b"\n")
-    return [s for s in scripts if s.strip()]
 
 
 def random_byte(rng):
@@ -126,7 +107,7 @@ def main():
     if len(sys.argv) not in (3, 4):
         raise SystemExit(__doc__)
     wick = os.path.abspath(sys.argv[1])
-    corpus = read_corpus(sys.argv[2])
+    corpus = read_scripts(sys.argv[2])
     count = int(sys.argv[3]) if len(sys.argv) == 4 else DEFAULT_COUNT
     if not corpus:
         raise SystemExit(f"no scripts found under {sys.argv[2]}")

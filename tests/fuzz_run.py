@@ -27,6 +27,8 @@ import sys
 import tempfile
 import time
 
+from fuzz_corpus import read_scripts
+
 DEFAULT_SEED = 20261222
 
 # Tokens: variables, numbers, quoted strings, words, operators, blanks, any other byte.
@@ -67,24 +69,7 @@ GLOB_STORE = re.compile(rb"\*[\w']+\s*(?:[-+*/.x|&^%]|\*\*|\|\||&&)?=(?![=~])|"
 
 
 def read_corpus(directory):
-    scripts = []
-    for root, _, files in sorted(os.walk(directory)):
-        for name in sorted(files):
-            if not name.endswith(".t"):
-                continue
-            with open(os.path.join(root, name), "rb") as f:
-                lines = f.read().split(b"\n")
-            current = None
-            for line in lines:
-                if line.startswith(b"=== ") or line.startswith(b"--- "):
-                    if current is not None:
-                        scripts.append(b"\n".join(current).rstrip(b"\n") + b"\n")
-                    current = [] if line.split()[1:2] == [b"script"] else None
-                elif current is not None:
-                    current.append(line)
-            if current is not None:
-                scripts.append(b"\n".join(current).rstrip(b"\n") + b"\n")
-    return [s for s in scripts if s.strip() and safe(s)]
+    return [s for s in read_scripts(directory) if safe(s)]
 
 
 def safe(script):
