@@ -542,6 +542,21 @@ static void jump_statement(OpNode *n, const Walk &w) {
     take_jump(target, value);
 }
 
+// One statement's expression, after the last-result and temporaries steps: its value(s)
+// go above top. False when it was a next, last, redo or return that left by the
+// returning path (the caller then returns at once).
+static inline bool statement_value(OpNode *e, Walk &w, int context, i32 top) {
+    record_last_result(w);
+    free_temporaries();
+    if (direct_jump_node(e)) {
+        jump_statement(e, w);
+        return false;
+    }
+    w.p = evaluate(e, context, top);
+    w.r = value_at(w.p);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Blocks and loops
 
@@ -692,15 +707,7 @@ static i32 run_list(Command *cmd, int context, i32 top) {
             // the walk goes on with the next Command.
             current_command = c;
             if ((f & CF_FAST_KIND) == fast_false) w.r = c->fast_string;  // as its test sets it
-            record_last_result(w);
-            free_temporaries();
-            e = c->condition;
-            if (direct_jump_node(e)) {
-                jump_statement(e, w);
-                return top;
-            }
-            w.p = evaluate(e, wanted(context, f), top);
-            w.r = value_at(w.p);
+            if (!statement_value(c->condition, w, wanted(context, f), top)) return top;
             c = c->next;
             continue;
         }
@@ -759,20 +766,11 @@ static i32 run_list(Command *cmd, int context, i32 top) {
             // not this statement's value.
             if (t != TEST_EVALUATE && kind != fast_unflip) w.p = -2;
             if (t == TEST_EVALUATE) {
-                record_last_result(w);
-                free_temporaries();
-                e = c->condition;
-                if (direct_jump_node(e)) {
-                    jump_statement(e, w);
+                // The test's value is the statement's only when it has no body.
+                bool own = c->kind == expr_cmd && !c->body.simple.body_expr;
+                if (!statement_value(c->condition, w, own ? wanted(context, f) : CONTEXT_SCALAR,
+                                     top))
                     return top;
-                }
-                w.p = evaluate(e,
-                               context == CONTEXT_LIST && (f & CF_VALUE_WANTED) &&
-                                       c->kind == expr_cmd && !c->body.simple.body_expr
-                                   ? CONTEXT_LIST
-                                   : CONTEXT_SCALAR,
-                               top);
-                w.r = value_at(w.p);
                 m = w.p > top && w.r ? scalar_truth(w.r) : false;
             } else if (t == TEST_DECIDED && (f & CF_FLIP_FLOP)) {
                 flip_flop(c, f, w, m);
@@ -783,16 +781,8 @@ static i32 run_list(Command *cmd, int context, i32 top) {
 
         switch (c->kind) {
         case expr_cmd:
-            if ((e = c->body.simple.body_expr)) {
-                record_last_result(w);
-                free_temporaries();
-                if (direct_jump_node(e)) {
-                    jump_statement(e, w);
-                    return top;
-                }
-                w.p = evaluate(e, wanted(context, f), top);
-                w.r = value_at(w.p);
-            }
+            if ((e = c->body.simple.body_expr) && !statement_value(e, w, wanted(context, f), top))
+                return top;
             goto step8;
         case if_cmd:
         case else_cmd: {
