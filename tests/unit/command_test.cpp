@@ -24,13 +24,10 @@ static size_t heap_in_use() { return mallinfo2().uordblks; }
 #include "host/host.h"
 #include "values/values.h"
 #include "fixture.h"
+#include "nodes.h"
 
 namespace {
 
-Symbol *sym(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
-OpNode *var(const char *name) { return op_item(A_STAB, sym(name)); }
-OpNode *num(double x) { return op_item(A_LITERAL, scalar_make_number(x)); }
-OpNode *str(const char *text) { return op_literal(copy_string(text)); }
 OpNode *print() {
     return op_build(OP_PRINT, 2, op_item(A_WORD, nullptr), op_item(A_STAB, sym("_")));
 }
@@ -46,16 +43,6 @@ Command *list(std::initializer_list<Command *> commands) {
     return last;
 }
 
-SearchPattern *pattern(const char *check, u16 flags) {
-    SearchPattern *p = pattern_new();
-    p->flags = flags;
-    p->check = scalar_make(check, 0);
-    p->check->value.count = 100;
-    return p;
-}
-OpNode *match(const char *check, u16 flags) {
-    return op_build_match(OP_MATCH, var("_"), pattern(check, flags));
-}
 
 u16 kind(const Command *c) { return c->flags & CF_FAST_KIND; }
 constexpr u16 BOTH_SURE = CF_SURE_ON_MATCH | CF_SURE_ON_MISMATCH;

@@ -13,13 +13,10 @@
 #include "front/front.h"
 #include "values/values.h"
 #include "fixture.h"
+#include "nodes.h"
 
 namespace {
 
-Symbol *sym(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
-OpNode *var(const char *name) { return op_item(A_STAB, sym(name)); }
-OpNode *num(double x) { return op_item(A_LITERAL, scalar_make_number(x)); }
-OpNode *str(const char *text) { return op_literal(copy_string(text)); }
 OpNode *array(const char *name) { return op_build(OP_ARRAY, 1, var(name)); }
 OpNode *comma(OpNode *a, OpNode *b) { return op_build(OP_COMMA, 2, a, b); }
 OpNode *list(OpNode *a, OpNode *b) { return op_listify(comma(a, b)); }
@@ -37,19 +34,6 @@ std::string text(Scalar *s) {
     return std::string(t, s->length);
 }
 
-// A match of a constant pattern on $_, the way the lexer builds one.
-SearchPattern *pattern(const char *check, u16 flags) {
-    SearchPattern *p = pattern_new();
-    p->flags = flags;
-    if (check) {
-        p->check = scalar_make(check, 0);
-        p->check->value.count = 100;
-    }
-    return p;
-}
-OpNode *match(const char *check, u16 flags) {
-    return op_build_match(OP_MATCH, var("_"), pattern(check, flags));
-}
 
 class ExprTest : public ::testing::Test {
 protected:
