@@ -11,20 +11,21 @@ if(WICK_UNIT_TESTS)
 endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The cases are listed by tests/script_cases.py, the one reader of the .t format; a file it
+# cannot read stops the configuration. Any change to a .t file or to the reader lists the
+# cases again, so a case added to an existing file is registered by the next build.
 file(GLOB_RECURSE WICK_SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/*.t)
-foreach(file ${WICK_SCRIPT_TESTS})
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests/scripts ${file})
-  string(REGEX REPLACE "\\.t$" "" group ${rel})
-  file(STRINGS ${file} cases REGEX "^=== ")
-  foreach(line ${cases})
-    string(REGEX REPLACE "^=== *" "" case ${line})
-    string(STRIP "${case}" case)
-    add_test(NAME "script/${group}/${case}"
-             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/run_script_test.py
-                     $<TARGET_FILE:wick> ${file} ${case})
-    set_tests_properties("script/${group}/${case}" PROPERTIES TIMEOUT 60)
-  endforeach()
-endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${WICK_SCRIPT_TESTS} ${CMAKE_SOURCE_DIR}/tests/script_cases.py)
+execute_process(
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/script_cases.py cmake
+          ${CMAKE_SOURCE_DIR}/tests/scripts ${CMAKE_BINARY_DIR}/script_cases.cmake
+          ${CMAKE_SOURCE_DIR}/tests/run_script_test.py
+  RESULT_VARIABLE listed ERROR_VARIABLE listing_error)
+if(NOT listed EQUAL 0)
+  message(FATAL_ERROR "the script tests cannot be listed: ${listing_error}")
+endif()
+include(${CMAKE_BINARY_DIR}/script_cases.cmake)
 
 # Robustness of the compiler: a few hundred mutants of the compile corpus under wick -c,
 # none of which may crash, hang or end without a report.

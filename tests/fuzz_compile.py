@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from fuzz_corpus import read_scripts
+import script_cases
 
 SEED = 20240607
 DEFAULT_COUNT = 400
@@ -107,7 +107,7 @@ def main():
     if len(sys.argv) not in (3, 4):
         raise SystemExit(__doc__)
     wick = os.path.abspath(sys.argv[1])
-    corpus = read_scripts(sys.argv[2])
+    corpus = script_cases.scripts(sys.argv[2])
     count = int(sys.argv[3]) if len(sys.argv) == 4 else DEFAULT_COUNT
     if not corpus:
         raise SystemExit(f"no scripts found under {sys.argv[2]}")

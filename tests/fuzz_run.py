@@ -27,7 +27,7 @@ import sys
 import tempfile
 import time
 
-from fuzz_corpus import read_scripts
+import script_cases
 
 DEFAULT_SEED = 20261222
 
@@ -69,7 +69,7 @@ GLOB_STORE = re.compile(rb"\*[\w']+\s*(?:[-+*/.x|&^%]|\*\*|\|\||&&)?=(?![=~])|"
 
 
 def read_corpus(directory):
-    return [s for s in read_scripts(directory) if safe(s)]
+    return [s for s in script_cases.scripts(directory) if safe(s)]
 
 
 def safe(script):

@@ -1,31 +1,10 @@
 #!/usr/bin/env python3
 """Runs one case of a script test file: run_script_test.py WICK FILE CASE.
 
-A .t file holds cases. Each case starts with "=== name" and has sections, each
-starting with a line "--- section [modifiers]":
-
-  script      the script text, written to the file "script.wk" in the case's
-              directory; when there is no "args" section the command line is
-              the script's name
-  args        the command line after the program name, split like a shell
-              would (quotes, no expansion); {script} stands for "script.wk"
-  stdin       text given on standard input (default: empty, not a terminal)
-  file NAME   a fixture file created in the case's directory before the run
-  env         NAME=VALUE lines added to the environment (NAME= removes NAME)
-  stdout      expected standard output
-  stderr      expected standard error (default: must be empty)
-  status      expected exit status (default 0)
-  after NAME  expected content of a file after the run ("missing": must not exist)
-  tty         run with standard input on a pseudo-terminal
-  nowrite     run with a file-size limit of 0 bytes, so every write to a file fails
-
-Modifiers: "re" makes stdout/stderr a regular expression matched against the
-whole output (re.fullmatch, DOTALL); "nonl" drops the newline after the last
-line of a section, for outputs that do not end with one.
-Lines starting with "#" before the first section are comments. Blank lines at
-the end of a case's last section separate cases and are not part of it (end a
-case with another section, such as "status", when output ends in blank lines). Each case runs
-in a fresh empty directory, which is its current directory.
+The format of the file is described in script_cases.py, which reads it. Each case runs in
+a fresh empty directory, which is its current directory; the run fails on any difference
+from the expected status, outputs and files, and when wick leaves a temporary script
+(a file named wkXXXXXX) behind.
 """
 import os
 import re
@@ -34,46 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-
-def parse(path):
-    cases = {}
-    current = None
-    section = None
-    with open(path, encoding="latin-1", newline="") as f:
-        for line in f:
-            if line.startswith("=== "):
-                drop_trailing_blank_lines(section)
-                current = {"name": line[4:].strip(), "sections": []}
-                cases[current["name"]] = current
-                section = None
-                continue
-            if current is None:
-                continue
-            if line.startswith("--- "):
-                words = line[4:].split()
-                section = {"kind": words[0], "words": words[1:], "lines": []}
-                current["sections"].append(section)
-                continue
-            if section is None:
-                if line.startswith("#") or not line.strip():
-                    continue
-                raise SystemExit(f"{path}: text outside a section: {line!r}")
-            section["lines"].append(line)
-    drop_trailing_blank_lines(section)
-    return cases
-
-
-def drop_trailing_blank_lines(section):
-    # Blank lines at the end of a case separate it from the next one.
-    while section and section["lines"] and section["lines"][-1] in ("\n", "\r\n"):
-        section["lines"].pop()
-
-
-def text_of(section):
-    text = "".join(section["lines"])
-    if "nonl" in section["words"] and text.endswith("\n"):
-        text = text[:-1]
-    return text
+import script_cases
 
 
 def check_output(label, expected, actual):
@@ -82,8 +22,8 @@ def check_output(label, expected, actual):
             return f"{label}: expected nothing, got:\n{actual}"
         return None
     section, text = expected
-    if "re" in section["words"]:
-        if re.fullmatch(text.rstrip("\n") if "nonl" in section["words"] else text,
+    if "re" in section.words:
+        if re.fullmatch(text.rstrip("\n") if "nonl" in section.words else text,
                         actual, re.S) is None:
             return f"{label}: does not match /{text}/; got:\n{actual}"
     elif text != actual:
@@ -92,10 +32,10 @@ def check_output(label, expected, actual):
 
 
 def run(wick, path, name):
-    cases = parse(path)
-    if name not in cases:
-        raise SystemExit(f"{path}: no case {name!r}")
-    case = cases[name]
+    try:
+        case = script_cases.find(path, name)
+    except script_cases.FormatError as e:
+        raise SystemExit(str(e))
     expected = {"stdout": None, "stderr": None}
     status = 0
     stdin = ""
@@ -105,34 +45,34 @@ def run(wick, path, name):
     tty = False
     nowrite = False
     with tempfile.TemporaryDirectory(prefix="wicktest") as work:
-        for s in case["sections"]:
-            kind = s["kind"]
+        for s in case.sections:
+            kind = s.kind
             if kind == "script":
                 with open(os.path.join(work, "script.wk"), "w", encoding="latin-1",
                           newline="") as f:
-                    f.write(text_of(s))
+                    f.write(s.text())
             elif kind == "file":
-                target = os.path.join(work, s["words"][0])
+                target = os.path.join(work, s.words[0])
                 os.makedirs(os.path.dirname(target), exist_ok=True)
                 with open(target, "w", encoding="latin-1", newline="") as f:
-                    f.write(text_of(s))
+                    f.write(s.text())
             elif kind == "args":
-                args = shlex.split(text_of(s).replace("{script}", "script.wk"))
+                args = shlex.split(s.text().replace("{script}", "script.wk"))
             elif kind == "stdin":
-                stdin = text_of(s)
+                stdin = s.text()
             elif kind == "env":
-                for line in text_of(s).splitlines():
+                for line in s.text().splitlines():
                     key, _, value = line.partition("=")
                     if value == "" and line.endswith("="):
                         env.pop(key, None)
                     else:
                         env[key] = value
             elif kind in ("stdout", "stderr"):
-                expected[kind] = (s, text_of(s))
+                expected[kind] = (s, s.text())
             elif kind == "status":
-                status = int(text_of(s).strip())
+                status = int(s.text().strip())
             elif kind == "after":
-                after.append((s["words"][0], text_of(s), s))
+                after.append((s.words[0], s.text(), s))
             elif kind == "tty":
                 tty = True
             elif kind == "nowrite":
