@@ -35,3 +35,12 @@ add_test(NAME fuzz/compile
 set_tests_properties(fuzz/compile PROPERTIES TIMEOUT 900)
 add_test(NAME fuzz/run COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_run.py $<TARGET_FILE:wick> ${CMAKE_SOURCE_DIR}/tests/scripts --count 1500 --jobs 4)
 add_test(NAME fuzz/regex COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_regex.py $<TARGET_FILE:wick> --seconds 10)
+
+# The manual page reads cleanly and documents every switch of the usage text; an install
+# below a temporary DESTDIR holds the whole tree, runs, and uninstalls without a trace.
+add_test(NAME install/manual
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/man_page.py
+                 $<TARGET_FILE:wick> ${CMAKE_SOURCE_DIR}/docs/wick.1)
+add_test(NAME install/tree
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/install_test.py
+                 ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})

@@ -265,9 +265,20 @@ void complete_e_switch() {
     if (failed) fatal_error("Can't write to temp file for -e: %s", host_error_text(err));
 }
 
+// The built-in library folder: the installed one, or the source tree's lib/ for the
+// interpreter that still stands in its build folder, so that -d and require find the
+// library files before anything is installed.
+static const char *library_dir() {
+#if defined(WICK_BUILD_BINARY) && defined(WICK_SOURCE_LIBRARY_DIR)
+    const char *self = host_executable_path();
+    if (self && strcmp(self, WICK_BUILD_BINARY) == 0) return WICK_SOURCE_LIBRARY_DIR;
+#endif
+    return WICK_LIBRARY_DIR;
+}
+
 void build_include_path() {
     add_include_dirs(getenv("WICKLIB"));
-    push_include(WICK_LIBRARY_DIR, 0);
+    push_include(library_dir(), 0);
     push_include(".", 0);
 }
 
@@ -328,7 +339,7 @@ static std::string shell_quote(const char *s) {
 
 static std::string preprocessor_command() {
     scalar_append_string(include_options, "-I");
-    scalar_append_string(include_options, WICK_LIBRARY_DIR);
+    scalar_append_string(include_options, library_dir());
     std::string cmd = "sed ";
     cmd += extract_mode ? "-e \"1,/^#/d\n\"" : "";
     cmd += " -e \"/^[^#]/b\"  -e \"/^#[ \t]*include[ \t]/b\"  -e \"/^#[ \t]*define[ \t]/b\""

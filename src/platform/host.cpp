@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <ctime>
 #include <unistd.h>
 
@@ -37,6 +38,19 @@ const char *host_error_text(int err) {
 }
 
 int host_make_temp(char *templ) { return mkstemp(templ); }
+
+const char *host_executable_path() {
+    static char path[PATH_MAX];
+    static bool known;
+    if (!known) {
+        known = true;
+        int saved = errno;
+        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        errno = saved;
+        path[n > 0 ? n : 0] = 0;
+    }
+    return path[0] ? path : nullptr;
+}
 
 bool host_is_terminal(int fd) {
     int saved = errno;

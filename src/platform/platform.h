@@ -74,6 +74,8 @@ const char *host_error_text(int err);
 // current directory);
 // fills the template in place and returns an open descriptor, or -1.
 int host_make_temp(char *templ);
+// The full path of the running program, or null when the host cannot tell.
+const char *host_executable_path();
 bool host_is_terminal(int fd);
 // The environment vector handed to main, and the current one (a private copy once it
 // has been changed).

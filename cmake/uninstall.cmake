@@ -1,0 +1,27 @@
+# Removes the files listed in an install manifest (below DESTDIR when it is set), then the
+# library folder if that leaves it empty. Run by the `uninstall` target:
+#   DESTDIR=... cmake -DMANIFEST=... -DLIBRARY_DIR=... -P cmake/uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} does not exist")
+endif()
+file(STRINGS "${MANIFEST}" listed)
+set(files "")
+foreach(file ${listed})
+  list(APPEND files "$ENV{DESTDIR}${file}")
+endforeach()
+foreach(file ${files})
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    file(REMOVE "${file}")
+    message(STATUS "removed ${file}")
+  endif()
+endforeach()
+# The library folder is the one that held an installed library file.
+foreach(file ${files})
+  get_filename_component(dir "${file}" DIRECTORY)
+  if(dir MATCHES "${LIBRARY_DIR}$" AND IS_DIRECTORY "${dir}")
+    file(GLOB left "${dir}/*")
+    if(NOT left)
+      file(REMOVE_RECURSE "${dir}")
+    endif()
+  endif()
+endforeach()
