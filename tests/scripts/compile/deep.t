@@ -1,6 +1,7 @@
-# A statement as long as a generated file can make it: a left-leaning chain of 200000
-# additions over twenty lines. The compiler must report the error at its end and stop
-# normally, without its trees' depth reaching the machine stack.
+# Statements as long as a generated file can make them: left-leaning chains of 200000
+# additions. The compiler must report a syntax error at the chain's end and stop normally,
+# and a chain too deep to evaluate stops with the machine-stack message.
+# Catches recursion over a tree's depth that overflows the machine stack unchecked.
 
 === a very long chain is released after a syntax error
 --- script
@@ -14,3 +15,19 @@ print <CHECK>;
 --- stdout
 parse error in file deep.wk at line 22, next token ")"
 deep.wk had compilation errors.
+
+=== an operator chain too long for the machine stack stops with a message
+# 200000 additions nest one evaluation per operator; the written script is run by the
+# interpreter itself through back-quotes.
+--- script
+open(F, ">long.wk") || die "open: $!";
+print F "\$a = 1;\n\$x = \$a";
+for ($i = 0; $i < 200000; $i++) { print F " +\n\$a"; }
+print F ";\nprint \"not reached\\n\";\n";
+close(F);
+$out = `$^X long.wk 2>&1`;
+print $out =~ /^Recursion too deep: the machine stack is exhausted/ ? "message\n" : "[$out]\n";
+print $? ? "failed\n" : "status 0\n";
+--- stdout
+message
+failed

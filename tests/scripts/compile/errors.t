@@ -1,6 +1,8 @@
 # Scripts that do not compile: the parse error report with its context, the absorption of
 # errors that follow too closely, the tenth-error stop, construction errors, constant
-# division by zero and regex syntax errors. A text with errors never runs.
+# division by zero and regex syntax errors. A text with errors never runs, and what its
+# parse had built is freed (leak-checked under the sanitizers).
+# Catches a wrong message or position, a run after errors, and trees leaked on failure.
 
 === non-associative operators do not chain
 # Each line holds one error; at least three tokens are shifted between two errors, so
@@ -246,5 +248,27 @@ $x = crypt("pw", "ab");
 --- stderr re
 The crypt\(\) function is unimplemented due to excessive paranoia\. in file script\.wk at line 1, .*
 script\.wk had compilation errors\.
+--- status
+255
+
+=== an elsif after a bare block is freed when the parse fails
+# Leak-checked under the sanitizers: the chain built before the error is released.
+--- script
+{ { 1; } elsif (2) { 3; } else { 4; }
+--- stderr
+parse error in file script.wk at line 2, at EOF
+Execution of script.wk aborted due to compilation errors.
+--- status
+255
+
+=== an assignment to a pattern whose scan failed
+# Once leaked what the failed scan had built; leak-checked under the sanitizers.
+--- script
+$x = / 1 0;
+ = 7 % 0;
+--- stderr
+Search pattern not terminated in file script.wk at line 1, next 2 tokens "="
+Illegal modulus of constant zero in file script.wk at line 2, next 2 tokens "0;"
+Execution of script.wk aborted due to compilation errors.
 --- status
 255

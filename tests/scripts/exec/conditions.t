@@ -1,5 +1,7 @@
-# Conditions: if/elsif/else chains, unless, statement modifiers, the switch tables built
-# for runs of like tests, the fast-path tests and their match variables, and flip-flops.
+# Conditions: if/elsif/else chains, unless, statement modifiers, the value of an if as a
+# block's last statement, the switch tables built for runs of like tests, the fast-path
+# tests and their match variables, and flip-flops.
+# Catches a switch table or fast path that picks another branch than the plain test would.
 
 === if elsif else chain picks one branch
 --- script
@@ -169,3 +171,12 @@ y
 a
 x
 b
+
+=== an if statement as the last statement gives its branch's value or its condition's
+# With a false condition and no else, the block's value is the condition's own value.
+--- script
+sub f { if ($_[0]) { 'yes'; } }
+sub g { if ($_[0]) { 'yes'; } else { 'no'; } }
+print "[", &f(0), "][", &f(''), "][", &f(1), "] ", &g(1), &g(0), "\n";
+--- stdout
+[0][][yes] yesno

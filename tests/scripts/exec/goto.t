@@ -1,5 +1,6 @@
-# goto: the main list runs again from the top looking for the label, through if blocks,
-# bare blocks and loops; what ran before is abandoned.
+# goto: the main list runs again from the top looking for the label, through if, elsif and
+# else blocks, switch chains, bare blocks and loops; what ran before is abandoned.
+# Catches a label search that misses a branch or a loop statement's own label.
 
 === goto a label earlier in the main list
 # The statements before the label are skipped by the search, not run again.
@@ -68,3 +69,33 @@ before
 Can't find label "NOWHERE"--aborting at script.wk line 2.
 --- status
 255
+
+=== goto a label carried by a loop statement runs the whole loop
+--- script
+$n = 0;
+goto L;
+print "skipped\n";
+L: while ($n < 2) { print "w$n "; $n++; }
+print "\n";
+--- stdout
+w0 w1 
+
+=== goto finds a label in an elsif or else branch and in a switch chain
+# The search walks every branch of the chain; once found, the later branches are skipped.
+--- script
+goto E;
+print "skipped\n";
+if ($x) { print "a\n"; } elsif ($y) { print "b\n"; } else { print "c\n"; E: print "e\n"; }
+print "after\n";
+goto SW if $n++ == 0;
+$c = 'q';
+if ($c eq 'x') { print "X\n"; }
+elsif ($c eq 'y') { print "Y\n"; }
+elsif ($c eq 'z') { SW: print "Z\n"; }
+else { print "none\n"; }
+print "end\n";
+--- stdout
+e
+after
+Z
+end

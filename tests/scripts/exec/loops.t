@@ -1,5 +1,7 @@
 # Loops: while, until, for, foreach and bare blocks, continue blocks, next, last and redo
-# with and without labels, the loop's value, and the line-reading loop condition.
+# with and without labels (also with no loop to leave), the loop's value, and the
+# line-reading loop condition.
+# Catches a jump that tests or advances when it must not, or leaves the wrong loop.
 
 === next runs the continue block and then tests
 # A next that skipped the continue block would loop for ever or print 2.
@@ -205,3 +207,35 @@ while ($i++ < 3) { }
 print "$i\n";
 --- stdout
 4
+
+=== redo in a while loop reruns the body without testing the condition
+# A redo that tested the condition would leave after the first pass and print nothing.
+--- script
+$i = 0; $r = 0;
+while ($i < 1) { $i++; if ($r++ < 2) { redo; } print "i=$i r=$r\n"; }
+--- stdout
+i=3 r=3
+
+=== next in a while loop runs the continue block, then tests
+--- script
+$i = 0;
+while ($i < 3) { next if $i == 1; print "b$i "; } continue { $i++; print "c$i "; }
+print "\n";
+--- stdout
+b0 c1 c2 b2 c3 
+
+=== last and return with no loop or subroutine to leave
+# Without a label the message names "<null>"; a return searches for the subroutine's
+# block and discards the loop it passes.
+--- script
+print "a\n";
+foreach $i (1) { print "in\n"; }
+last;
+print "b\n";
+--- stdout
+a
+in
+--- stderr
+Bad label: <null> at script.wk line 3.
+--- status
+255

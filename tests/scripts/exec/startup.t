@@ -1,6 +1,9 @@
-# The run phase of start-up: the script's arguments, -s variables, %ENV, $0 and the other
-# special variables, the standard handles, -u, the -w check of names used once, and which
-# special variables exist before the run.
+# Start-up and its variables: the script's arguments, -s variables, %ENV (also as the
+# environment of commands run later), $0 (with -S and after an assignment), $^X and the
+# other special variables, the standard handles, -u, the -w check of names used once, and
+# which special variables exist before the run.
+# Catches a variable set wrongly before the run, or an %ENV change that never reaches
+# the commands the script starts.
 
 === @ARGV holds the arguments after the script name
 --- args
@@ -133,3 +136,124 @@ foreach $k (keys %_main) { $seen = 1 if $k eq ';'; }
 print $seen ? "exists\n" : "missing\n";
 --- stdout
 missing
+
+=== $0 with -S is the path found on PATH
+# The script is made executable first; the run looks in a missing directory, then bin.
+--- script
+open(F, ">bin.wk") || die "open: $!\n";
+print F 'print "[$0]\n";', "\n";
+close(F);
+$make = 'mkdir bin && mv bin.wk bin/found.wk && chmod 755 bin/found.wk';
+print `$make`;
+$ENV{'PATH'} = "nowhere:bin";
+$run = "$^X -S found.wk";
+print `$run`;
+print "status $?\n";
+--- stdout
+[bin/found.wk]
+status 0
+
+=== assigning to $0 changes what it reads
+--- script
+$0 = 'renamed';
+print "$0\n";
+--- stdout
+renamed
+
+=== $^X is the interpreter's own path
+--- script
+print "$^X\n";
+--- stdout re
+/.*wick
+--- status
+0
+
+=== -u stops before -c reports
+--- args
+-c -u {script}
+--- script
+print "ran\n";
+--- stderr
+Abnormal program termination
+--- status
+3
+
+=== -u with -e lines leaves no temporary script behind
+# The runner fails the case when a wkXXXXXX file is left in the directory.
+--- args
+-u -e 'print "ran\n";'
+--- stderr
+Abnormal program termination
+--- status
+3
+
+=== -s with an empty value and an argument that ends the switches
+# -v= gives the empty text; the first word without a dash ends the switch parsing.
+--- args
+-s {script} -v= plain -w
+--- script
+print defined($v) ? "def" : "undef", "[$v][$w] @ARGV\n";
+--- stdout
+def[][] plain -w
+
+=== do FILE anywhere makes all special symbols exist
+--- script
+if (0) { do 'x.wk'; }
+foreach $k (keys %_main) { $seen = 1 if $k eq ';'; }
+print $seen ? "exists\n" : "missing\n";
+--- stdout
+exists
+
+=== require anywhere makes all special symbols exist
+--- script
+if (0) { require 'x.wk'; }
+foreach $k (keys %_main) { $seen = 1 if $k eq ';'; }
+print $seen ? "exists\n" : "missing\n";
+--- stdout
+exists
+
+=== a format anywhere makes all special symbols exist
+--- script
+format STDOUT =
+.
+foreach $k (keys %_main) { $seen = 1 if $k eq ';'; }
+print $seen ? "exists\n" : "missing\n";
+--- stdout
+exists
+
+=== %ENV elements are the environment of commands run later
+# Assigning, localizing and deleting an element reach the process environment.
+--- env
+WICK_B=orig
+--- script
+$c = 'echo "[$WICK_A][$WICK_B]"';
+$ENV{'WICK_A'} = 'set';
+print `$c`;
+{ local($ENV{'WICK_B'}) = 'in'; print `$c`; }
+print `$c`;
+delete $ENV{'WICK_B'};
+print `$c`;
+--- stdout
+[set][orig]
+[set][in]
+[set][orig]
+[set][]
+
+=== emptying %ENV empties the environment of commands run later
+--- env
+WICK_E=e
+HOME=/h
+--- script
+$c = 'echo "[$WICK_E][$HOME]"';
+print `$c`;
+undef %ENV;
+print `$c`;
+$ENV{'WICK_E'} = 'back';
+print `$c`;
+%ENV = ('HOME', 'h');
+print `$c`;
+--- stdout
+[e][/h]
+[][]
+[back][]
+[][h]

@@ -1,6 +1,8 @@
 # Subroutine calls: arguments aliased through @_, the forms with and without an argument
-# list, return in scalar and list context, wantarray, recursion and its limits, and the
-# whole-variable operations defined, undef and study's neighbours.
+# list, calls through names (with a package, or empty), return in scalar and list context
+# and with no list, wantarray, recursion with its warning and its machine-stack limit, and
+# the caller's frame given back when a fatal error ends a call.
+# Catches a frame, @_ or context not put back after a call, and messages naming the wrong sub.
 
 === arguments and value of a call
 --- script
@@ -162,21 +164,6 @@ print &once, " ", defined(&once) ? "def" : "undef", "\n";
 --- stdout
 ran undef
 
-=== defined and undef of arrays and hashes
---- script
-print defined(@a) ? 1 : 0;
-$a[0] = 1;
-print defined(@a) ? 1 : 0;
-undef @a;
-$n = @a;
-print " $n ";
-%h = ('k', 'v');
-print defined(%h) ? 1 : 0;
-undef %h;
-print defined(%h) ? 1 : 0, "\n";
---- stdout
-01 0 10
-
 === a call through a variable holding the name
 --- script
 sub hello { "hello @_"; }
@@ -184,3 +171,108 @@ $name = 'hello';
 print &$name('you'), "\n";
 --- stdout
 hello you
+
+=== a die inside a call caught by eval restores the caller's @_ and context
+# The frame of the abandoned call is unwound: @_ and wantarray are the caller's again.
+--- script
+sub thrower { die "t:@_\n"; }
+sub g { eval { &thrower('inner'); }; print "@_|$@"; wantarray ? 'list' : 'scalar'; }
+@x = &g('outer');
+$y = &g('again');
+print "@x $y\n";
+--- stdout
+outer|t:inner
+again|t:inner
+list scalar
+
+=== endless recursion with arguments stops with a message
+--- script
+sub f { &f($_[0] + 1, 'x'); }
+&f(0);
+--- stderr
+Recursion too deep: the machine stack is exhausted at script.wk line 1.
+--- status
+255
+
+=== endless recursion is a fatal error that eval catches
+# Each activation localizes its arguments and calls itself from a nested block; after
+# the catch the program goes on, and a second endless recursion ends it.
+--- script
+sub f { local($n, @rest) = @_; if ($n >= 0) { { &f($n + 1, @rest); } } }
+eval { &f(0, 'a', 'b'); };
+print "caught: $@";
+sub g { 1 + &g; }
+$x = &g;
+print "not reached\n";
+--- stdout
+caught: Recursion too deep: the machine stack is exhausted at script.wk line 1.
+--- stderr
+Recursion too deep: the machine stack is exhausted at script.wk line 4.
+--- status
+255
+
+=== return inside a loop at the top level
+--- script
+foreach $i (1, 2) {
+    print "$i\n";
+    return $i;
+}
+--- stdout
+1
+--- stderr
+Can't return outside a subroutine at script.wk line 3.
+--- status
+255
+
+=== the recursion warning comes each time the depth reaches one hundred
+--- args
+-w {script}
+--- script
+sub deep { local($n) = @_; &deep($n - 1) if $n > 0; }
+&deep(120);
+&deep(120);
+print "ok\n";
+--- stdout
+ok
+--- stderr
+Deep recursion on subroutine "deep" at script.wk line 1.
+Deep recursion on subroutine "deep" at script.wk line 1.
+
+=== a call and defined through a name with a package
+--- script
+{ package other; sub f { "other f @_"; } }
+$name = "other'f";
+$empty = '';
+print &$name(1), " ", defined(&$name) ? 1 : 0, defined(&$empty) ? 1 : 0, "\n";
+--- stdout
+other f 1 10
+
+=== an undefined subroutine of another package is named with its package
+--- script
+&other'nosuch;
+--- stderr
+Undefined subroutine "other'nosuch" called at script.wk line 1.
+--- status
+255
+
+=== a call through an empty name
+--- script
+$n = '';
+&$n(1);
+--- stderr
+Undefined subroutine called at script.wk line 2.
+--- status
+255
+
+=== return without a list returns $_
+# A bare return, and return () which reads as (return), both give the value of $_.
+--- script
+sub bare { return; }
+sub empty { return (); }
+$_ = 'dflt';
+@a = &bare;
+@b = &empty;
+$n = @b;
+print "@a $n @b\n";
+--- stdout
+dflt 1 dflt

@@ -1,6 +1,8 @@
-# Reading: <FH> and <$name> in scalar and list context, any bytes (NUL, lines longer than a
-# read chunk, a last line without a newline), $/ in every mode, input from a pipe, the
-# DATA handle, and read, sysread, getc, seek and tell.
+# Reading: <FH> and <$name> in scalar and list context, handles never opened, empty files,
+# any bytes (NUL, lines longer than a read chunk, a last line without a newline), $/ in
+# every mode, input from a pipe and from back-quoted commands (with $? when one fails),
+# the DATA handle, and read, sysread, getc, seek and tell.
+# Catches lost or split bytes at buffer ends, wrong end-of-input values and statuses.
 
 === <FH> in scalar context gives one line, in list context the rest
 --- file a
@@ -269,3 +271,72 @@ print defined($fd) ? "defined\n" : "undef when closed\n";
 012 ok
 binmode ok
 undef when closed
+
+=== reading a handle that was never opened gives undef and warns under -w
+# The handle has never been read, so the messages name no line of it.
+--- args
+-w {script}
+--- script
+$x = <NOSUCH>;
+print defined($x) ? "def" : "undef", "\n";
+$x = <NOSUCH>;
+--- stdout
+undef
+--- stderr
+Read on closed filehandle <NOSUCH> at script.wk line 1.
+Read on closed filehandle <NOSUCH> at script.wk line 3.
+
+=== reading a never opened handle is silent without -w
+# In list context the read still leaves its one undefined slot.
+--- script
+$x = <NOSUCH>;
+@l = <NOSUCH>;
+$n = @l;
+print defined($x) ? "def" : "undef", " $n", defined($l[0]) ? " def" : " undef", "\n";
+--- stdout
+undef 1 undef
+
+=== a list read of an empty file gives the empty list, a scalar read undef
+--- file empty.txt
+--- script
+open(E, "empty.txt") || die "open: $!";
+@l = <E>;
+$n = @l;
+$s = <E>;
+print "$n ", defined($s) ? "def" : "undef", "\n";
+--- stdout
+0 undef
+
+=== command output in scalar context is every line joined
+--- script
+$x = `printf 'a\nb\n'`;
+print "<$x> $?\n";
+--- stdout
+<a
+b
+> 0
+
+=== command output in list context is one value per line
+# The last line keeps its missing newline.
+--- script
+@l = `printf 'a\nb\nc'`;
+$n = @l;
+print "$n [$l[0]][$l[2]]\n";
+--- stdout
+3 [a
+][c]
+
+=== a command that fails sets $? to -1
+# Scalar context gives the empty string, list context no values.
+--- script
+$x = `false`;
+print "[$x] $?\n";
+$? = 0;
+@l = `/nonexistent/wick_prog`;
+$n = @l;
+print "$n $?\n";
+--- stdout
+[] -1
+0 -1
+--- stderr re
+.+

@@ -1,4 +1,6 @@
-# tr/// and y///: ranges, the count, c, d and s, and the subject's text and number after.
+# tr/// and y///: ranges, the count, c, d and s, the subject's text and number after, and
+# a translation bound to a list, freed with its table.
+# Catches a wrong table (ranges, complement, squeeze) and a table leaked with its node.
 
 === translating and counting
 # An empty replacement list counts without changing; a short replacement list repeats its
@@ -70,3 +72,12 @@ $h{k} = "up"; $h{k} =~ tr/a-z/A-Z/; print "$h{k}\n";
 [1]
 []
 UP
+
+=== a translation bound to a list is freed with its table
+# The list target wraps the table operand; an eval that fails to parse frees the node.
+--- script
+for ($i = 0; $i < 3; $i++) { eval q|$r = () !~ tr/b// 1|; }
+$x = "abc"; ($x) =~ tr/a/z/;
+print "$x\n";
+--- stdout
+zbc

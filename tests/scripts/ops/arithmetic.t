@@ -1,6 +1,8 @@
-# Numeric operators: results, number printing, the 16- and 32-bit conversions and the
-# messages of division, modulus, log and sqrt. Variables keep the operations at run time
-# (constant operands would be folded when the script is compiled).
+# Numeric operators: results, number printing (twenty significant digits), the 16- and
+# 32-bit conversions, modulus of fractions and negatives, shift counts of 32 and more, and
+# the messages of division, modulus, log and sqrt. Variables keep the operations at run
+# time (constant operands would be folded when the script is compiled).
+# Catches a conversion that wraps at the wrong width and a result printed with too few digits.
 
 === the four operations and power
 --- script
@@ -148,3 +150,29 @@ print $first == $again ? "same\n" : "different\n";
 1
 1
 same
+
+=== modulus truncates both sides and wraps to 32 bits
+# -7.5 % 2 takes -7: 2 - (6 mod 2) - 1 is 1; 4294967303 wraps to 7 before the modulus.
+--- script
+$a = 7.5; $b = 2; $m = -7.5; $s = -6; $t = 3; $o = -1; $big = 4294967303; $ten = 10;
+$x = 7; $y = 2.5;
+print $a % $b, " ", $m % $b, " ", $s % $t, " ", $o % $t, " ", $big % $ten, " ", $x % $y, "\n";
+--- stdout
+1 1 0 2 7 1
+
+=== shift counts of 32 to 255 shift every bit out
+# Only the low 8 bits of the count are used: 256 is a count of 0.
+--- script
+$one = 1; $three = 3; $c31 = 31; $c32 = 32; $c40 = 40; $c256 = 256; $neg = -1;
+print $one << $c32, " ", $one << $c40, " ", $one >> $c32, " ", $neg >> $c40, " ", $one << $c256, "\n";
+print $three << $c31, "\n";
+--- stdout
+0 0 0 0 1
+2147483648
+
+=== numbers print with twenty significant digits
+--- script
+$t = 10; $th = 3;
+print $t / $th, " ", length($t / $th), "\n";
+--- stdout
+3.3333333333333334814 21

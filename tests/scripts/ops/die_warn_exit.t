@@ -1,5 +1,7 @@
-# die, warn and exit: message completion with the script position and the last-read
-# handle, the default texts, and the exit statuses.
+# die, warn, exit and dump: message completion with the script position and the last-read
+# handle, the default texts, lists joined, and the exit statuses (from the error number,
+# from an integer or a text, also inside eval).
+# Catches a wrong status or message, and an exit that eval catches.
 
 === die adds the position
 --- script
@@ -107,3 +109,57 @@ die "errno";
 errno at script.wk line 2.
 --- status
 2
+
+=== die after a failed open exits with the error number
+--- script
+open(F, "<missing.txt") || die "cannot: $!\n";
+--- stderr
+cannot: No such file or directory
+--- status
+2
+
+=== exit inside eval ends the program
+--- script
+eval { exit 4; };
+print "not reached\n";
+--- status
+4
+
+=== exit takes the integer of its value
+# -1 keeps its low 8 bits; a text counts by its leading number.
+--- script
+$s = '3abc';
+exit $s if $ARGV[0] eq 'text';
+exit -1;
+--- status
+255
+
+=== exit with a text status
+--- args
+{script} text
+--- script
+$s = '3abc';
+exit $s if $ARGV[0] eq 'text';
+exit -1;
+--- status
+3
+
+=== warn joins its list
+--- script
+$n = 2;
+warn "a", $n, "b";
+--- stderr
+a2b at script.wk line 2.
+
+=== dump ends the program abnormally instead of going to its label
+--- script
+print "a\n";
+dump LATER;
+print "b\n";
+LATER: print "c\n";
+--- stdout re nonl
+(a\n)?
+--- stderr
+Abnormal program termination
+--- status
+3

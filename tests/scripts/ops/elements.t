@@ -1,5 +1,7 @@
 # Array and hash elements, negative subscripts and $[, whole arrays and hashes in scalar
-# context, slices, delete, push, pop, shift, unshift and wantarray.
+# context, lists in scalar context and through the conditional, slices, delete, push,
+# pop, shift, unshift and wantarray.
+# Catches a subscript counted from the wrong base and a context not passed on.
 
 === array elements and the last index
 --- script
@@ -94,3 +96,14 @@ $s = &w;
 print $l[0], " ", $s, " ", wantarray ? "yes" : "no", "\n";
 --- stdout
 list scalar no
+
+=== a list in scalar context is its last value, the conditional passes the context on
+--- script
+$s = (4, 5, 6);
+$t = 1;
+@l = $t ? (1, 2, 3) : (4, 5);
+@m = !$t ? (1, 2, 3) : (4, 5);
+$v = $t ? (1, 2, 3) : (4, 5);
+print "$s|@l|@m|$v\n";
+--- stdout
+6|1 2 3|4 5|3

@@ -1,5 +1,6 @@
 # Ranges in list context (numbers and magic string increments), list repetition, and
-# the flip-flop of a range in scalar context.
+# the two-dot and three-dot flip-flops of a range in scalar context.
+# Catches a flip-flop that tests its end on the wrong line and a range list that is rebuilt.
 
 === numeric and string ranges
 --- script
@@ -62,3 +63,14 @@ while (<STDIN>) { print if 2..3; }
 --- stdout
 l2
 l3
+
+=== a two-dot flip-flop may end on its starting line, a three-dot one never does
+--- script
+@lines = ("ab", "x", "b", "y");
+foreach $_ (@lines) { $r = (index($_, "a") >= 0) .. (index($_, "b") >= 0); print "[$r]"; }
+print "\n";
+foreach $_ (@lines) { $r = (index($_, "a") >= 0) ... (index($_, "b") >= 0); print "[$r]"; }
+print "\n";
+--- stdout
+[1E0][][][]
+[1][2][3E0][]

@@ -1,5 +1,8 @@
-# String operators: concatenation, repetition, length, substr (also as a target), index
-# and rindex with $[, ord, chop, comparisons, the magic increment and bit strings.
+# String operators: concatenation, repetition and join up to the string limit, length,
+# substr (also as a target), index and rindex with $[ (also at the 32-bit extremes) and
+# out-of-range positions, ord, chop of one or several values, comparisons, the magic
+# increment, and bit strings and their complement.
+# Catches positions that overflow or are not clamped, and results past the string limit.
 
 === concatenation and repetition
 --- script
@@ -112,3 +115,52 @@ print $n | "3", "\n";
 --- stdout
 ab ab 3 ABc
 15
+
+=== complement of a text in a script that uses vec
+# Each byte is complemented; a value with a number is still complemented as a number.
+--- script
+if (0) { vec($never, 0, 1) = 1; }
+$s = "AB"; $z = 0;
+$c = ~$s;
+print ord($c), " ", ord(substr($c, 1)), " ", length($c), " ", ~$z, "\n";
+--- stdout
+190 189 2 4294967295
+
+=== chop of several values yields the last character removed
+--- script
+$a = "ab"; $b = "cd";
+$r = chop($a, $b);
+@l = ("xy", "zw");
+$q = chop(@l);
+print "$a $b $r|@l $q\n";
+--- stdout
+a c d|x z w
+
+=== index and rindex clamp their positions
+--- script
+$h = "hello"; $l = "l"; $m5 = -5; $n99 = 99; $z = 0;
+print index($h, $l, $m5), " ", index($h, $l, $n99), " ", rindex($h, $l, $z), " ", rindex($h, $l, $n99), "\n";
+--- stdout
+2 -1 -1 3
+
+=== string positions under the most negative base index
+--- script
+$h = "hello"; $[ = 2147483648;
+print index($h, "l"), " ", index($h, "l", 1), " ", rindex($h, "l", 3), " [", substr($h, 1, 2), "]\n";
+--- stdout
+-2147483646 -2147483649 -2147483645 []
+
+=== a join past the string limit stops with the allocation message
+# 65536 empty elements and their commas pass 65535 bytes; the result is sized at once
+# rather than grown by each comma.
+--- script
+$#a = 65535;
+print "start\n";
+$x = join(",", @a);
+print "not reached\n";
+--- stdout
+start
+--- stderr
+Allocation too large: 10000
+--- status
+1

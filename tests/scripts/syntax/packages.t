@@ -1,5 +1,6 @@
 # A package declaration names the package of the rest of its block (or file); names are
 # then found in that package, and qualified names reach into any package.
+# Catches a package switch that outlives its block.
 
 === a package lasts to the end of its block
 --- script
@@ -24,3 +25,11 @@ print "$Q'q ", &Other'f, " [$q]\n";
 main beta beta gamma
 5 []
 1 other 1 []
+
+=== a package statement inside a block ends with the block
+--- script
+{ package other; $v = 'o'; }
+$v = 'm';
+print "$other'v $v\n";
+--- stdout
+o m

@@ -1,0 +1,184 @@
+# local: the values a block, a subroutine or an eval gives its variables, scalars,
+# elements, special variables and whole *names, put back when it ends in any way (its
+# end, last or next, die caught by eval, a signal handler returning), once per activation.
+# Catches a saved value that is never put back, put back twice or into the wrong slot,
+# and the slots of a localized *name released while another name still uses them.
+
+=== local is restored at the end of its block
+--- script
+$x = 'outer';
+@a = (1, 2);
+%h = ('k', 'v');
+sub show { print "$x @a $h{'k'}\n"; }
+sub test { local($x, @a, %h) = ('inner', 3, 4); &show; }
+&test;
+&show;
+{ local($x) = 'block'; &show; }
+&show;
+--- stdout
+inner 3 4 
+outer 1 2 v
+block 1 2 v
+outer 1 2 v
+
+=== local without values makes the variables undefined
+--- script
+$x = 'set';
+sub f { local($x); print defined($x) ? "def" : "undef", " "; }
+&f;
+print "$x\n";
+--- stdout
+undef set
+
+=== local is restored when a loop is left by last or next
+--- script
+$x = 'out';
+foreach $i (1, 2) { local($x) = $i; last; }
+print "$x ";
+foreach $i (1, 2) { local($x) = $i; next; }
+print "$x\n";
+--- stdout
+out out
+
+=== local is restored after die caught by eval
+--- script
+$x = 'outer';
+eval { local($x) = 'inner'; die "oops\n"; };
+print "$x $@";
+sub fail { local($x) = 'sub'; die "deep\n"; }
+eval { &fail; };
+print "$x $@";
+--- stdout
+outer oops
+outer deep
+
+=== a local in a recursive subroutine belongs to its activation
+--- script
+sub count { local($n) = @_; &count($n - 1) if $n > 0; print $n; }
+&count(3);
+print "\n";
+--- stdout
+0123
+
+=== local gives a variable back at the end of the block
+--- script
+$g = "outer";
+sub show { print $g, "\n"; }
+sub f { local($g) = "inner"; &show; }
+&f;
+&show;
+--- stdout
+inner
+outer
+
+=== local of a hash element and of an array element
+--- script
+%h = ('k', 'old');
+@a = (1, 2, 3);
+sub f { local($h{'k'}, $a[1]) = ('new', 'L'); print "$h{'k'} @a|"; }
+&f;
+print "$h{'k'} @a\n";
+--- stdout
+new 1 L 3|old 1 2 3
+
+=== a localized special variable takes effect and is put back through its magic
+# $, is read by print through its magic: inside the block and after it.
+--- script
+{ local($,) = '-'; print 1, 2; }
+print 1, 2;
+print "\n";
+--- stdout
+1-212
+
+=== local of a variable from its own value keeps the value
+--- script
+$x = 'keep';
+sub k { local($x) = $x; $x .= '+'; print $x; }
+&k;
+print " $x\n";
+--- stdout
+keep+ keep
+
+=== locals of a recursion abandoned by die are all restored
+--- script
+$n = 'top';
+sub r { local($n) = @_; die "bottom $n\n" if $n == 0; &r($n - 1); }
+eval { &r(3); };
+print "$@$n\n";
+eval { &r(2); };
+print "$@$n\n";
+--- stdout
+bottom 0
+top
+bottom 0
+top
+
+=== a handler that runs in the middle of a statement puts its locals back
+# The signal arrives while the list is half built; the statement then finishes normally.
+--- script
+sub h { local($x) = 'handler'; $seen = join('-', $x, $_[0], 'done'); }
+$SIG{'INT'} = 'h';
+$x = 'main';
+$c = "kill -INT $$";
+@l = (1, 2, "a" . `$c` . "b", 3);
+print "@l|$x|$seen\n";
+foreach $i (1, 2) { $r = `$c`; print "$i:$x "; }
+print "\n";
+--- stdout
+1 2 ab 3|main|handler-INT-done
+1:main 2:main 
+
+=== local glob aliased to another name leaves that name's slots alone
+# A name that becomes an alias drops the slots it had without releasing them (something
+# may still refer to them), so the leak report is off: only unsound memory use fails.
+--- env
+ASAN_OPTIONS=detect_leaks=0
+--- script
+$y = 5; @y = (1, 2); %y = ('k', 'v');
+{ local(*x); *x = *y; $x = 6; }
+print "$y @y $y{'k'}\n";
+{ local(*x); *x = 'y'; }
+print "$y @y $y{'k'}\n";
+--- stdout
+6 1 2 v
+6 1 2 v
+
+=== a name aliased to a local glob keeps the slots after the block
+# The slots *z and *v had are dropped unreleased, so the leak report is off.
+--- env
+ASAN_OPTIONS=detect_leaks=0
+--- script
+{ local(*x); $x = 3; @x = (4, 5); *z = *x; }
+print "$z @z\n";
+{ *w = ""; $w = 7; *v = *w; }
+print "$v\n";
+--- stdout
+3 4 5
+7
+
+=== local glob in a called subroutine, many times
+# Leak-checked under the sanitizers: the slots each activation's local(*x) made go back
+# when the call ends.
+--- script
+$x = 'kept'; @x = (1, 2);
+sub f { local(*x); $x = $_[0]; @x = (9) x $_[0]; return $x; }
+for ($i = 1; $i <= 200; $i++) { $sum += &f($i); }
+{ local(*x) = *x; }
+print "$sum $x @x\n";
+--- stdout
+20100 kept 1 2
+
+=== a foreach variable renewed by *x = "" inside the loop
+# The loop puts its variable back through the slot it saved in the name's body, which
+# the renewal reuses. The values it dropped are not released (leak report off).
+--- env
+ASAN_OPTIONS=detect_leaks=0
+--- script
+$x = 'kept'; @a = (1, 2, 3);
+foreach $x (@a) { *x = ""; $x = 5; $n++; if ($n == 2) { redo; } }
+print "$x $n @a\n";
+foreach $x (@a) { local(*x); $x = 6; }
+print "$x @a\n";
+--- stdout
+kept 4 1 2 3
+kept 1 2 3
