@@ -1251,10 +1251,16 @@ TEST_F(InterpTest, PatternModeHeuristics) {
 // ---------------------------------------------------------------------------------------
 // Arbitrary bytes end in tokens or messages
 
-TEST_F(LexerTest, ArbitraryBytesNeverCrash) {
+// Held whole in the buffer (as eval text is), any text either reaches the end of input
+// within a bounded number of tokens or stops with a fatal message; on the way every token
+// lies inside the text, starts where the scan has got to or later, and the scan never
+// moves back. Catches a scanner that reads past the text's end, loops in place, or
+// rescans what it has handed out.
+TEST_F(LexerTest, ArbitraryBytesEndAtTheEndOfInputOrInAMessage) {
     std::mt19937 random(12345);
     const char alphabet[] = "$@%&*<>/?{}()[]'\"`\\#\n -+.=!~^|:;,0123456789xqsmytrabcEOF_\0\032"
                             "\250\375";
+    int ended = 0, stopped = 0;
     for (int round = 0; round < 3000; round++) {
         std::string text;
         int n = (int)(random() % 60);
@@ -1262,37 +1268,86 @@ TEST_F(LexerTest, ArbitraryBytesNeverCrash) {
             if (random() % 4 == 0) text += (char)(random() % 256);
             else text += alphabet[random() % (sizeof alphabet - 1)];
         }
-        fatal_of([&] {
+        int state = (int)(random() % 3);
+        std::string shown = testing::PrintToString(text) + " state " + std::to_string(state);
+        bool at_end = false;
+        std::string message = fatal_of([&] {
             testing::internal::CaptureStderr();
             try {
-                all(text, (int)(random() % 3));
+                source(text, state);
+                const char *begin = line_buffer->text;
+                const char *scanned = begin;
+                // Every byte is at most a token or two (a term and its implied
+                // parenthesis or semicolon), so the bound leaves room to spare.
+                for (int i = 0; i < 4 * n + 8 && !at_end; i++) {
+                    int t = next();
+                    ASSERT_EQ(line_buffer->text, begin) << shown;
+                    const char *end = begin + line_buffer->length;
+                    ASSERT_LE(line_end, end) << shown;
+                    ASSERT_LE(scan_pos, line_end) << shown << " token " << i;
+                    // The end of the script empties the text; the scan starts over on it.
+                    if (line_end == begin) scanned = begin;
+                    if (t != 0) {
+                        ASSERT_GE(token_start, scanned) << shown << " token " << i;
+                        ASSERT_LE(token_start, scan_pos) << shown << " token " << i;
+                    }
+                    scanned = scan_pos;
+                    at_end = t == 0;
+                }
             } catch (...) {
                 testing::internal::GetCapturedStderr();
                 throw;
             }
             testing::internal::GetCapturedStderr();
         });
+        if (HasFatalFailure()) return;
+        if (message.empty()) {
+            EXPECT_TRUE(at_end) << shown << ": no end of input and no message";
+            ended++;
+        } else {
+            EXPECT_FALSE(at_end) << shown << ": a message after the end of input";
+            stopped++;
+        }
         syntax_error_count = 0;
         scalar_set_text(symbol_value(sym("@")), "", 0);
     }
-    SUCCEED();
+    // The texts must reach both endings, or the checks above were never made on one.
+    EXPECT_GT(ended, 100);
+    EXPECT_GT(stopped, 100);
 }
 
-// Lexes a script file in a child process: true unless the child died of a signal (a
-// fatal message ends it with a status, which is fine).
-bool survives(LexerTest *t, const std::string &text) {
+// Lexes a script file in a child process. The child tells through a pipe whether the
+// token stream reached the end of input; a fatal message ends it with a status instead.
+// Returns what went wrong: a signal, a stream that never ends, or a status 0 without an
+// end of input ("" when none).
+std::string lex_in_child(LexerTest *t, const std::string &text) {
+    int report[2];
+    if (pipe(report) != 0) return "no pipe";
     fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+        close(report[0]);
         int null_fd = open("/dev/null", O_WRONLY);
         dup2(null_fd, 2);
         t->script_for_child(text);
-        for (int i = 0; i < 10000 && lex_token() != 0; i++) {}
+        // A text of n bytes is at most a few tokens per byte, and the wrapping and the
+        // end of the file add a few more.
+        int bound = 4 * (int)text.size() + 16, i = 0;
+        while (i < bound && lex_token() != 0) i++;
+        char c = i < bound ? 'E' : 'L';
+        if (write(report[1], &c, 1) != 1) _exit(3);
         _exit(0);
     }
+    close(report[1]);
+    char c = 0;
+    ssize_t got = read(report[0], &c, 1);
+    close(report[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status);
+    if (!WIFEXITED(status)) return "ended by a signal";
+    if (got == 1 && c == 'L') return "no end of input";
+    if (got != 1 && WEXITSTATUS(status) == 0) return "status 0 without an end of input";
+    return "";
 }
 
 TEST_F(LexerTest, UnterminatedConstructsAtTheEndOfAScript) {
@@ -1300,10 +1355,12 @@ TEST_F(LexerTest, UnterminatedConstructsAtTheEndOfAScript) {
                            "$x{", "print <STDIN", "qq", "${", "m", "s{a}", "tr[a]", "print <<\"E",
                            "format =\n@<< @<<\n", "$", "@", "%", "&", "\\", "sub", "sort",
                            "\"\\", "<<", "y/a"};
-    for (const char *t : texts) EXPECT_TRUE(survives(this, t)) << t;
+    for (const char *t : texts) EXPECT_EQ(lex_in_child(this, t), "") << t;
 }
 
-TEST_F(LexerTest, ArbitraryScriptFilesNeverCrash) {
+// Script files read line by line: every text reaches the end of input or stops with a
+// message. Catches a crash and a line scan that never advances.
+TEST_F(LexerTest, ArbitraryScriptFilesEndAtTheEndOfInputOrInAMessage) {
     std::mt19937 random(777);
     const char alphabet[] = "$@%&*<>/?{}()[]'\"`\\#\n -+.=!~^|:;,019xqsmytrEOF_format\0\032\250";
     for (int round = 0; round < 150; round++) {
@@ -1313,7 +1370,7 @@ TEST_F(LexerTest, ArbitraryScriptFilesNeverCrash) {
             if (random() % 5 == 0) text += (char)(random() % 256);
             else text += alphabet[random() % (sizeof alphabet - 1)];
         }
-        ASSERT_TRUE(survives(this, text)) << testing::PrintToString(text);
+        ASSERT_EQ(lex_in_child(this, text), "") << testing::PrintToString(text);
     }
 }
 
