@@ -620,14 +620,33 @@ TEST_F(ExprTest, DefinedExaminesWithoutCallingOrCreating) {
     EXPECT_EQ(syntax_error_count, 0);
 }
 
+// A substr or vec that is assigned to gets a target record with room for its piece;
+// one that is only read keeps the plain target. Catches a target left too small for the
+// store actions, which read the piece's offset and length after the record.
 TEST_F(ExprTest, SubstrTargetsCarryRoomForTheirPiece) {
-    OpNode *substr = op_build(OP_SUBSTR, 3, var("s"), num(1), num(2));
-    OpNode *node = op_lvalue(op_build(OP_ASSIGN, 2, substr, str("x")));
-    EXPECT_EQ(substr->arg[1].kind, A_LVAL);
-    lvalue_offset(substr->target) = 7;  // within the record (the sanitizer run checks)
-    lvalue_length(substr->target) = 9;
-    EXPECT_EQ(lvalue_offset(substr->target), 7);
-    free_expression(node);
+    for (u16 op : {OP_SUBSTR, OP_VEC}) {
+        OpNode *read = op_build(op, 3, var("s"), num(1), num(2));
+        Scalar *plain = read->target;
+        OpNode *sum = op_build(OP_ADD, 2, read, num(1));
+        EXPECT_EQ(read->target, plain) << op_name(op);
+        free_expression(sum);
+
+        OpNode *piece = op_build(op, 3, var("s"), num(1), num(2));
+        plain = piece->target;
+        ASSERT_NE(plain, nullptr) << op_name(op);
+        OpNode *node = op_lvalue(op_build(OP_ASSIGN, 2, piece, str("x")));
+        EXPECT_EQ(piece->arg[1].kind, A_LVAL) << op_name(op);
+        ASSERT_NE(piece->target, nullptr) << op_name(op);
+        EXPECT_NE(piece->target, plain) << op_name(op) << ": the target was not enlarged";
+        // The piece starts empty; writing it stays inside the record (the sanitizer run
+        // checks the bounds).
+        EXPECT_EQ(lvalue_offset(piece->target), 0) << op_name(op);
+        EXPECT_EQ(lvalue_length(piece->target), 0) << op_name(op);
+        lvalue_offset(piece->target) = 7;
+        lvalue_length(piece->target) = 9;
+        free_expression(node);
+    }
+    EXPECT_EQ(syntax_error_count, 0);
 }
 
 // ---------------------------------------------------------------------------------------
