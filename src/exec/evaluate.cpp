@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "builtins/builtins.h"
+#include "builtins/sprintf.h"
 #include "driver/driver.h"
 #include "exec/operations.h"
 #include "front/construct.h"
@@ -964,6 +965,9 @@ static i32 perform(Frame &f, i32 top) {
                                               ? handle_symbol(node, ST(1))
                                               : nullptr);
             break;
+        case OP_SPRINTF:  // the format and its values are operand 1's list
+            format_string(f.subject, f.marks[1] - f.base, &slot(f.base + 1));
+            break;
         case OP_PRINT:
         case OP_PRINTF:
             result = set_number(f, print_operation(node, f.marks));
@@ -1013,7 +1017,7 @@ static i32 perform(Frame &f, i32 top) {
             return load_operation(node, f.context, f.marks);
 
         // --- Operations of pieces that are not built yet
-        case OP_SPRINTF: case OP_PACK: case OP_UNPACK:
+        case OP_PACK: case OP_UNPACK:
         case OP_VEC: case OP_CALLER:
         case OP_SORT: case OP_REVERSE: case OP_SPLICE: case OP_GREP: case OP_WRITE:
         case OP_DBMOPEN: case OP_DBMCLOSE: case OP_CHDIR:

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "builtins/sprintf.h"
 #include "driver/driver.h"
 #include "exec/operations.h"
 #include "host/host.h"
@@ -140,90 +141,12 @@ int looks_like_number(Scalar *s) {
     return p >= end;
 }
 
-// printf's formatting for now: %s, %d, %i, %c and %% with flags, width and precision
-// (also given by *). Every other conversion belongs to the full formatter.
-static void format_simple(Scalar *dest, i32 first, i32 last) {
-    u32 flen;
-    const char *f = text_of(slot(first), &flen);
-    char *format = copy_string_n(f, flen);
-    scalar_set_text(dest, "", 0);
-    i32 next = first + 1;
-    auto take = [&]() -> Scalar * { return next <= last ? slot(next++) : nullptr; };
-    for (u32 i = 0; i < flen; i++) {
-        if (format[i] != '%') {
-            scalar_append_text(dest, format + i, 1);
-            continue;
-        }
-        if (i + 1 < flen && format[i + 1] == '%') {
-            scalar_append_text(dest, "%", 1);
-            i++;
-            continue;
-        }
-        char spec[48];
-        u32 k = 0;
-        spec[k++] = '%';
-        u32 j = i + 1;
-        while (j < flen && strchr("-+ #0", format[j]) && k < 8) spec[k++] = format[j++];
-        for (int part = 0; part < 2; part++) {
-            if (part == 1) {
-                if (j >= flen || format[j] != '.') break;
-                spec[k++] = format[j++];
-            }
-            if (j < flen && format[j] == '*') {
-                k += (u32)snprintf(spec + k, 12, "%d", number_to_int16(scalar_to_number(take())));
-                j++;
-            } else {
-                for (int d = 0; j < flen && format[j] >= '0' && format[j] <= '9'; d++, j++)
-                    if (d < 5) spec[k++] = format[j];
-            }
-        }
-        while (j < flen && (format[j] == 'l' || format[j] == 'h')) j++;
-        char c = j < flen ? format[j] : 0;
-        if (!c || !strchr("sdic", c)) {
-            mem_free(format);
-            fatal_error("panic: %s is not built yet", op_name(OP_SPRINTF));
-        }
-        Scalar *v = take();
-        char small[128];
-        int len;
-        const char *text = small;
-        if (c == 's') {
-            spec[k++] = 's';
-            spec[k] = 0;
-            const char *t = scalar_to_string(v);
-            len = snprintf(small, sizeof small, spec, t);
-            if (len >= (int)sizeof small) {
-                char *big = (char *)mem_alloc((size_t)len + 1);
-                snprintf(big, (size_t)len + 1, spec, t);
-                scalar_append_text(dest, big, (u32)len);
-                mem_free(big);
-                i = j;
-                continue;
-            }
-        } else if (c == 'c') {
-            spec[k++] = 'c';
-            spec[k] = 0;
-            len = snprintf(small, sizeof small, spec, number_to_int32(scalar_to_number(v)) & 0xff);
-            if (len >= (int)sizeof small) len = (int)sizeof small - 1;
-        } else {
-            spec[k++] = 'l';
-            spec[k++] = 'd';
-            spec[k] = 0;
-            len = snprintf(small, sizeof small, spec, (long)number_to_int32(scalar_to_number(v)));
-            if (len >= (int)sizeof small) len = (int)sizeof small - 1;
-        }
-        if (len > 0) scalar_append_text(dest, text, (u32)len);
-        i = j;
-    }
-    mem_free(format);
-}
-
 int io_print_list(OpNode *node, HostStream *stream, i32 *marks) {
     if (!stream) return io_print(nullptr, stream);
     i32 first = marks[1] + 1, last = marks[2];
     if (node->op == OP_PRINTF) {
         if (last < first) return 1;
-        format_simple(node->target, first, last);
+        format_string(node->target, last - first + 1, &slot(first));
         return io_print(node->target, stream);
     }
     for (i32 k = first; k <= last; k++) {
