@@ -6,9 +6,4 @@
 #include "host/host.h"
 #include "values/values.h"
 
-DbmDatum dbm_fetch(DbmFile *, DbmDatum) { fatal_error("panic: dbm files are not built yet"); }
-int dbm_delete(DbmFile *, DbmDatum) { fatal_error("panic: dbm files are not built yet"); }
-DbmDatum dbm_first_key(DbmFile *) { fatal_error("panic: dbm files are not built yet"); }
-DbmDatum dbm_next_key(DbmFile *) { fatal_error("panic: dbm files are not built yet"); }
-int dbm_store(DbmFile *, DbmDatum, DbmDatum) { fatal_error("panic: dbm files are not built yet"); }
 void vec_store(Scalar *, Scalar *) { fatal_error("panic: vec is not built yet"); }

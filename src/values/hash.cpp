@@ -3,6 +3,7 @@
 // HASH_MAX_BUCKETS; chains are newest-first; fill is exactly the number of non-empty
 // buckets; a split never recomputes a hash code. Iteration order is visible to scripts, so
 // the hash functions, head insertion and the split order must stay as they are.
+#include "dbm/dbm_file.h"
 #include "values/values.h"
 
 // Coefficient i of an ordinary Hash is entry i mod 16 (the list repeats over 128 bytes).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "builtins/builtins.h"
+#include "dbm/dbm_file.h"
 #include "driver/driver.h"
 #include "exec/exec.h"
 #include "front/front.h"

@@ -219,18 +219,6 @@ char *hash_iter_key(HashEntry *e, u32 *len);
 Scalar *hash_iter_value(Hash *h, HashEntry *e);
 void hash_split(Hash *h);
 
-// The file layer a dbm-bound Hash calls (dbm/); a datum is a counted byte string whose
-// bytes stay valid until the next operation on the same file.
-struct DbmDatum {
-    const char *bytes;
-    u32 length;
-};
-DbmDatum dbm_fetch(DbmFile *f, DbmDatum key);
-int dbm_delete(DbmFile *f, DbmDatum key);
-DbmDatum dbm_first_key(DbmFile *f);
-DbmDatum dbm_next_key(DbmFile *f);
-// Stores a pair, replacing an existing value: 0 stored, -1 failed (errno says why).
-int dbm_store(DbmFile *f, DbmDatum key, DbmDatum value);
 
 // ---------------------------------------------------------------------------------------
 // Symbols, packages and magic (symbol.cpp, magic.cpp)
