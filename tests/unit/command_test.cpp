@@ -65,11 +65,6 @@ protected:
         warnings_enabled = false;
         debugger_enabled = false;
     }
-    std::string reports() {
-        Scalar *s = symbol_value(sym("@"));
-        const char *t = scalar_to_string(s);
-        return std::string(t, s->length);
-    }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -320,6 +315,25 @@ TEST_F(CommandTest, IfChainIsOneFlatList) {
     free_commands(first);
 }
 
+// Where a switch sends a value: the table entry its lookup picks, values below the
+// table's range taking the first entry and values above it the last, as the walk does.
+Command *switch_target(Command *sw, int value) {
+    int i = value - sw->body.sw.offset;
+    if (i < 0) i = 0;
+    if (i > sw->body.sw.max) i = sw->body.sw.max;
+    return sw->body.sw.table[i];
+}
+
+struct Route {
+    int value;
+    Command *to;
+};
+
+// Each value reaches the test that claims it, any other value what follows the run.
+void expect_routes(Command *sw, std::initializer_list<Route> routes) {
+    for (const Route &r : routes) EXPECT_EQ(switch_target(sw, r.value), r.to) << "value " << r.value;
+}
+
 TEST_F(CommandTest, ThreeStringTestsOnOneVariableBecomeACharacterSwitch) {
     Command *after = stmt(print());
     Command *first = block(list({if_chain({op_build(OP_SEQ, 2, var("x"), str("x")),
@@ -329,18 +343,12 @@ TEST_F(CommandTest, ThreeStringTestsOnOneVariableBecomeACharacterSwitch) {
                                  after}));
     ASSERT_EQ(first->kind, char_switch_cmd);
     EXPECT_EQ(first->fast_symbol, sym("x"));
-    EXPECT_EQ(first->body.sw.offset, 'x' - 1);
-    EXPECT_EQ(first->body.sw.max, 4);
     Command *tx = first->next, *ty = tx->next, *tz = ty->next;
     ASSERT_EQ(tx->kind, if_cmd);
     EXPECT_STREQ(tx->fast_string->text, "x");
     EXPECT_STREQ(tz->fast_string->text, "z");
-    Command **table = first->body.sw.table;
-    EXPECT_EQ(table[0], after);
-    EXPECT_EQ(table[1], tx);
-    EXPECT_EQ(table[2], ty);
-    EXPECT_EQ(table[3], tz);
-    EXPECT_EQ(table[4], after);
+    expect_routes(first, {{0, after}, {'a', after}, {'w', after}, {'x', tx}, {'y', ty},
+                          {'z', tz}, {'{', after}, {255, after}});
     EXPECT_EQ(tz->next, after);
     EXPECT_EQ(tx->body.compound.else_branch, after);
     free_commands(first);
@@ -378,11 +386,8 @@ TEST_F(CommandTest, CharacterSwitchGivesEachCharacterToItsFirstClaimant) {
     ASSERT_EQ(first->kind, char_switch_cmd);
     Command *ta = first->next, *tb = ta->next;
     EXPECT_EQ(kind(ta), fast_anchored_match);
-    EXPECT_EQ(first->body.sw.offset, 'a' - 1);
-    EXPECT_EQ(first->body.sw.max, 3);
-    EXPECT_EQ(first->body.sw.table[1], ta);
-    EXPECT_EQ(first->body.sw.table[2], tb);
-    EXPECT_EQ(first->body.sw.table[3], nullptr);  // the list ends after the run
+    // The list ends after the run: what no test claims goes nowhere.
+    expect_routes(first, {{'`', nullptr}, {'a', ta}, {'b', tb}, {'c', nullptr}, {'z', nullptr}});
     free_commands(first);
 }
 
@@ -395,15 +400,9 @@ TEST_F(CommandTest, ThreeNumberTestsBecomeANumberSwitchWhenDenseAndWhole) {
                                  after}));
     ASSERT_EQ(first->kind, number_switch_cmd);
     EXPECT_EQ(first->fast_symbol, sym("n"));
-    EXPECT_EQ(first->body.sw.offset, 0);
-    EXPECT_EQ(first->body.sw.max, 4);
     Command *t1 = first->next, *t2 = t1->next, *t3 = t2->next;
-    Command **table = first->body.sw.table;
-    EXPECT_EQ(table[0], after);
-    EXPECT_EQ(table[1], t1);
-    EXPECT_EQ(table[2], t2);
-    EXPECT_EQ(table[3], t3);
-    EXPECT_EQ(table[4], after);
+    expect_routes(first, {{-70000, after}, {0, after}, {1, t1}, {2, t2}, {3, t3}, {4, after},
+                          {70000, after}});
     free_commands(first);
 
     for (double odd : {1000.0, 1.5, 70000.0}) {
@@ -427,13 +426,10 @@ TEST_F(CommandTest, NumberSwitchRangesClaimTheEntriesOutsideTheTable) {
                                           false),
                                  after}));
     ASSERT_EQ(first->kind, number_switch_cmd);
-    // values 0 .. 5 (the <= 2 counts as 3 for the range), one extra entry each side
-    EXPECT_EQ(first->body.sw.offset, -1);
-    EXPECT_EQ(first->body.sw.max, 7);
+    // Each whole value goes to the first test it passes, as the chain would decide.
     Command *lt = first->next, *eq = lt->next, *le = eq->next, *gt = le->next;
-    Command **table = first->body.sw.table;
-    Command *expected[] = {lt, eq, le, le, after, after, after, gt};
-    for (int i = 0; i <= 7; i++) EXPECT_EQ(table[i], expected[i]) << "entry " << i;
+    expect_routes(first, {{-70000, lt}, {-1, lt}, {0, eq}, {1, le}, {2, le}, {3, after},
+                          {5, after}, {6, gt}, {70000, gt}});
     free_commands(first);
 }
 

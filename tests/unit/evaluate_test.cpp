@@ -40,11 +40,6 @@ OpNode *node(u16 op, std::initializer_list<Arg> args) {
     return x;
 }
 
-std::string text(Scalar *s) {
-    if (!s) return "<null>";
-    const char *t = scalar_to_string(s);
-    return std::string(t, s->text ? s->length : 0);
-}
 
 class EvaluateTest : public ::testing::Test {
 protected:
@@ -92,12 +87,12 @@ protected:
         EXPECT_EQ(top, 0);
         return stack_vector()[0];
     }
-    static std::string value(OpNode *n) { return text(eval1(n)); }
+    static std::string value(OpNode *n) { return text_of(eval1(n)); }
     // The texts of a list-context evaluation.
     static std::vector<std::string> list(OpNode *n) {
         i32 top = evaluate(n, CONTEXT_LIST, -1);
         std::vector<std::string> out;
-        for (i32 k = 0; k <= top; k++) out.push_back(text(stack_vector()[k]));
+        for (i32 k = 0; k <= top; k++) out.push_back(text_of(stack_vector()[k]));
         return out;
     }
     // The completed message of a fatal error raised by fn, caught as an eval would.
@@ -110,7 +105,7 @@ protected:
             fn();
         } catch (Unwind &u) {
             EXPECT_EQ(u.value, JUMP_EVAL);
-            message = text(symbol_value(sym("@")));
+            message = text_of(symbol_value(sym("@")));
         }
         eval_depth = 0;
         loop_top = -1;
@@ -153,7 +148,7 @@ TEST_F(EvaluateTest, TruthOfTextsAndNumbers) {
         {scalar_make("\xe9", 1), true},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(scalar_true(c.s), c.truth) << text(c.s);
+        EXPECT_EQ(scalar_true(c.s), c.truth) << text_of(c.s);
         scalar_free(c.s);
     }
 }
@@ -300,7 +295,7 @@ TEST_F(EvaluateTest, StringOperations) {
         {node(OP_LENGTH, {num(0.5)}), "3"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(value(c.n), c.expected) << op_name(c.n->op) << " " << text(c.n->arg[1].p.str);
+        EXPECT_EQ(value(c.n), c.expected) << op_name(c.n->op) << " " << text_of(c.n->arg[1].p.str);
 }
 
 TEST_F(EvaluateTest, PositionsCountFromTheArrayBase) {
@@ -330,11 +325,11 @@ TEST_F(EvaluateTest, SubstrAsTargetRewritesThePiece) {
     OpNode *piece = node(OP_SUBSTR, {lval("s"), num(1), num(3)});
     OpNode *assign = node(OP_SASSIGN, {{A_LEXPR, piece}, lit("ipp")});
     eval1(assign);
-    EXPECT_EQ(text(symbol_value(s)), "hippo");
+    EXPECT_EQ(text_of(symbol_value(s)), "hippo");
     // Out of range binds nothing: the string is left alone.
     OpNode *far = node(OP_SUBSTR, {lval("s"), num(9), num(1)});
     eval1(node(OP_SASSIGN, {{A_LEXPR, far}, lit("x")}));
-    EXPECT_EQ(text(symbol_value(s)), "hippo");
+    EXPECT_EQ(text_of(symbol_value(s)), "hippo");
 }
 
 TEST_F(EvaluateTest, BitStringsOnceVecIsUsed) {
@@ -351,10 +346,10 @@ TEST_F(EvaluateTest, ChopCutsTheLastCharacter) {
     scalar_set_number(symbol_value(s), 13);
     OpNode *chop = node(OP_CHOP, {{A_LVAL, s, FLAG_LIST}});
     EXPECT_EQ(value(chop), "3");
-    EXPECT_EQ(text(symbol_value(s)), "1");
+    EXPECT_EQ(text_of(symbol_value(s)), "1");
     scalar_set_text(symbol_value(s), "", 0);
     EXPECT_EQ(value(chop), "");
-    EXPECT_EQ(text(symbol_value(s)), "");
+    EXPECT_EQ(text_of(symbol_value(s)), "");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -364,11 +359,11 @@ TEST_F(EvaluateTest, PostfixYieldsTheOldValuePrefixTheVariable) {
     Symbol *x = sym("x");
     scalar_set_text(symbol_value(x), "aa9", 3);
     EXPECT_EQ(value(node(OP_ITEM, {lval("x", FLAG_POSTFIX | FLAG_INCREMENT)})), "aa9");
-    EXPECT_EQ(text(symbol_value(x)), "ab0");
+    EXPECT_EQ(text_of(symbol_value(x)), "ab0");
     EXPECT_EQ(value(node(OP_ITEM, {lval("x", FLAG_PREFIX | FLAG_INCREMENT)})), "ab1");
     scalar_set_number(symbol_value(x), 5);
     EXPECT_EQ(value(node(OP_ITEM, {lval("x", FLAG_POSTFIX)})), "5");
-    EXPECT_EQ(text(symbol_value(x)), "4");
+    EXPECT_EQ(text_of(symbol_value(x)), "4");
 }
 
 TEST_F(EvaluateTest, AssignRewritesItselfToTheScalarForm) {
@@ -376,7 +371,7 @@ TEST_F(EvaluateTest, AssignRewritesItselfToTheScalarForm) {
     OpNode *n = node(OP_ASSIGN, {lval("x"), lit("v")});
     EXPECT_EQ(eval1(n), symbol_value(x));  // the result is the variable itself
     EXPECT_EQ(n->op, OP_SASSIGN);
-    EXPECT_EQ(text(symbol_value(x)), "v");
+    EXPECT_EQ(text_of(symbol_value(x)), "v");
 }
 
 TEST_F(EvaluateTest, AndOrChooseTheirOperand) {
@@ -391,9 +386,9 @@ TEST_F(EvaluateTest, AndOrChooseTheirOperand) {
     Symbol *n = sym("n");
     scalar_set_number(symbol_value(n), 1);
     eval1(node(OP_OR, {lit("1"), held(lval("n", FLAG_PREFIX | FLAG_INCREMENT))}));
-    EXPECT_EQ(text(symbol_value(n)), "1");
+    EXPECT_EQ(text_of(symbol_value(n)), "1");
     eval1(node(OP_AND, {lit("1"), held(lval("n", FLAG_PREFIX | FLAG_INCREMENT))}));
-    EXPECT_EQ(text(symbol_value(n)), "2");
+    EXPECT_EQ(text_of(symbol_value(n)), "2");
     // In list context the chosen operand gives all its values.
     OpNode *pair = node(OP_LIST, {lit("p"), lit("q")});
     EXPECT_EQ(list(node(OP_COND_EXPR, {num(1), held(expr(pair)), held(lit("b"))})),
@@ -481,7 +476,7 @@ TEST_F(EvaluateTest, PushPopShiftUnshift) {
     EXPECT_EQ(value(node(OP_SHIFT, {held(var("q"))})), "y");
     EXPECT_EQ(value(node(OP_POP, {held(var("q"))})), "e");
     EXPECT_EQ(a->fill, 4);
-    EXPECT_EQ(text(a->elements[0]), "z");
+    EXPECT_EQ(text_of(a->elements[0]), "z");
     array_clear(a);
     EXPECT_EQ(eval1(node(OP_POP, {held(var("q"))})), &scalar_undef);
     OpNode *empty = node(OP_LIST, {});
@@ -659,8 +654,8 @@ TEST_F(EvaluateTest, ReturnInListContextMovesItsValuesToTheLoopBase) {
         EXPECT_EQ(last_result, nullptr);
         EXPECT_EQ(last_result_base, 3);
         EXPECT_EQ(last_result_count, 2);
-        EXPECT_EQ(text(stack_vector()[4]), "r1");
-        EXPECT_EQ(text(stack_vector()[5]), "r2");
+        EXPECT_EQ(text_of(stack_vector()[4]), "r1");
+        EXPECT_EQ(text_of(stack_vector()[5]), "r2");
     }
     current_frame = nullptr;
     frame.wants_list = 0;
@@ -670,7 +665,7 @@ TEST_F(EvaluateTest, ReturnInListContextMovesItsValuesToTheLoopBase) {
         eval1(node(OP_RETURN, {none(), expr(node(OP_LIST, {lit("a"), lit("b")}), FLAG_LIST)}));
     } catch (Unwind &u) {
         ASSERT_NE(last_result, nullptr);
-        EXPECT_EQ(text(last_result), "b");  // scalar context: the last value
+        EXPECT_EQ(text_of(last_result), "b");  // scalar context: the last value
     }
 }
 
@@ -764,9 +759,9 @@ TEST_F(HandleTest, ReadingIntoAVariableAndAppending) {
     Symbol *in = handle("IN", "r");
     Symbol *v = sym("line");
     eval1(node(OP_SASSIGN, {lval("line"), {A_READ, in}}));
-    EXPECT_EQ(text(symbol_value(v)), "a\n");
+    EXPECT_EQ(text_of(symbol_value(v)), "a\n");
     eval1(node(OP_RCAT, {lval("line"), {A_READ, in}}));
-    EXPECT_EQ(text(symbol_value(v)), "a\nb\n");
+    EXPECT_EQ(text_of(symbol_value(v)), "a\nb\n");
     close_handle(in);
 }
 

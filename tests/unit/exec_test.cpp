@@ -104,11 +104,6 @@ OpNode *call(const char *name, std::initializer_list<Arg> args) {
     return node(OP_SUBR, {word(sym(name)), expr(node(OP_LIST, args), FLAG_LIST)});
 }
 
-std::string text(Scalar *s) {
-    if (!s) return "<null>";
-    const char *t = scalar_to_string(s);
-    return std::string(t, s->length);
-}
 double number(const char *name) { return scalar_to_number(symbol_value(sym(name))); }
 
 class ExecTest : public ::testing::Test {
@@ -131,7 +126,7 @@ protected:
     static std::string run(Command *c) {
         i32 top = cmd_exec(c, CONTEXT_SCALAR, -1);
         EXPECT_EQ(top, 0);
-        return text(stack_vector()[0]);
+        return text_of(stack_vector()[0]);
     }
 };
 
@@ -202,7 +197,7 @@ TEST_F(ExecTest, AJumpToAMissingLabelIsFatal) {
     EXPECT_THROW(cmd_exec(list({w}), CONTEXT_SCALAR, -1), Unwind);
     // The error went to the eval, which found its entry under the loop's.
     EXPECT_EQ(loop_top, 0);
-    EXPECT_EQ(text(symbol_value(sym("@"))), "Bad label: NOWHERE at test.wk line 1.\n");
+    EXPECT_EQ(text_of(symbol_value(sym("@"))), "Bad label: NOWHERE at test.wk line 1.\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -217,7 +212,7 @@ TEST_F(ExecTest, ReturnGivesAListOrItsLastValue) {
     Command *c = list({statement(call("three", {}), CF_VALUE_WANTED)});
     i32 top = cmd_exec(c, CONTEXT_LIST, -1);
     ASSERT_EQ(top, 2);
-    EXPECT_EQ(text(stack_vector()[0]) + text(stack_vector()[1]) + text(stack_vector()[2]), "abc");
+    EXPECT_EQ(text_of(stack_vector()[0]) + text_of(stack_vector()[1]) + text_of(stack_vector()[2]), "abc");
     EXPECT_EQ(run(c), "c");
     EXPECT_EQ(loop_top, -1);
     EXPECT_EQ(current_frame, nullptr);
@@ -245,7 +240,7 @@ TEST_F(ExecTest, ArgumentsAreAliasedAndTheCallersArgumentsComeBack) {
     Array *outer_args = symbol_array(symbol_add_array(sym("_")));
     scalar_set_string(symbol_value(sym("x")), "orig");
     run(list({statement(call("set", {var("x", FLAG_LIST)}))}));
-    EXPECT_EQ(text(symbol_value(sym("x"))), "changed");
+    EXPECT_EQ(text_of(symbol_value(sym("x"))), "changed");
     EXPECT_EQ(symbol_array(sym("_")), outer_args);
 }
 
@@ -262,7 +257,7 @@ TEST_F(ExecTest, AnErrorInsideACallPutsTheFrameBackWhenTheSaveStackUnwinds) {
     EXPECT_EQ(current_frame, nullptr);
     EXPECT_EQ(symbol_array(sym("_")), outer_args);
     EXPECT_EQ(symbol_subroutine(sym("fail"))->depth, 0);
-    EXPECT_EQ(text(symbol_value(sym("@"))), "boom\n");
+    EXPECT_EQ(text_of(symbol_value(sym("@"))), "boom\n");
 }
 
 TEST_F(ExecTest, ASignalHandlerRunsOnItsOwnStackWithTheSignalName) {
@@ -273,7 +268,7 @@ TEST_F(ExecTest, ASignalHandlerRunsOnItsOwnStackWithTheSignalName) {
     Array *stack = value_stack;
     i32 depth = save_stack->fill;
     sub_call_for_signal(sym("handler"), "INT");
-    EXPECT_EQ(text(symbol_value(sym("got"))), "INT");
+    EXPECT_EQ(text_of(symbol_value(sym("got"))), "INT");
     EXPECT_EQ(value_stack, stack);
     EXPECT_EQ(save_stack->fill, depth);
     EXPECT_EQ(current_frame, nullptr);
@@ -363,12 +358,12 @@ protected:
 TEST_F(AssignTest, SurplusValuesAreCountedAndDropped) {
     i32 top = assign({v("a"), v("b")}, {s("1"), s("2"), s("3")}, CONTEXT_SCALAR);
     ASSERT_EQ(top, 0);
-    EXPECT_EQ(text(stack_vector()[0]), "3");
+    EXPECT_EQ(text_of(stack_vector()[0]), "3");
     top = assign({v("a"), v("b")}, {s("4"), s("5"), s("6")}, CONTEXT_LIST);
     ASSERT_EQ(top, 1);  // the two variables
     EXPECT_EQ(stack_vector()[0], v("a"));
     EXPECT_EQ(stack_vector()[1], v("b"));
-    EXPECT_EQ(text(v("b")), "5");
+    EXPECT_EQ(text_of(v("b")), "5");
 }
 
 TEST_F(AssignTest, MissingValuesLeaveTheVariablesUndefinedAndListed) {
@@ -383,7 +378,7 @@ TEST_F(AssignTest, SharedVariablesSwapWhenMarkedCommon) {
     scalar_set_string(v("a"), "one");
     scalar_set_string(v("b"), "two");
     assign({v("a"), v("b")}, {v("b"), v("a")}, CONTEXT_SCALAR, FLAG_COMMON);
-    EXPECT_EQ(text(v("a")) + text(v("b")), "twoone");
+    EXPECT_EQ(text_of(v("a")) + text_of(v("b")), "twoone");
 }
 
 TEST_F(AssignTest, AnArrayTakesTheRestAndTheListMovesDown) {
@@ -391,14 +386,14 @@ TEST_F(AssignTest, AnArrayTakesTheRestAndTheListMovesDown) {
     ASSERT_EQ(top, 2);
     Array *rest = symbol_array(sym("rest"));
     ASSERT_EQ(rest->fill, 1);
-    EXPECT_EQ(text(rest->elements[0]) + text(rest->elements[1]), "23");
+    EXPECT_EQ(text_of(rest->elements[0]) + text_of(rest->elements[1]), "23");
     EXPECT_EQ(stack_vector()[1], rest->elements[0]);
 }
 
 TEST_F(AssignTest, AHashPairsTheValuesAndDropsAnOddKey) {
     assign({hash_marker("h")}, {s("k"), s("v"), s("odd")}, CONTEXT_SCALAR);
     Hash *h = symbol_hash(sym("h"));
-    EXPECT_EQ(text(hash_fetch(h, "k", 1, false)), "v");
+    EXPECT_EQ(text_of(hash_fetch(h, "k", 1, false)), "v");
     EXPECT_EQ(hash_fetch(h, "odd", 3, false), &scalar_undef);
 }
 
@@ -408,9 +403,9 @@ TEST_F(AssignTest, AssigningAnAliasArrayGivesItValuesOfItsOwn) {
     Array *alias = array_alias(underscore, 1, &caller);
     symbol_array(underscore) = alias;
     assign({array_marker("_")}, {s("x"), s("y")}, CONTEXT_SCALAR);
-    EXPECT_EQ(text(caller), "caller");
+    EXPECT_EQ(text_of(caller), "caller");
     ASSERT_EQ(alias->fill, 1);
-    EXPECT_EQ(text(alias->elements[1]), "y");
+    EXPECT_EQ(text_of(alias->elements[1]), "y");
     array_free(alias);  // owns x and y now; the caller's Scalar is untouched
     symbol_array(underscore) = nullptr;
     scalar_free(caller);
@@ -422,11 +417,11 @@ TEST_F(AssignTest, LocalValuesComeBackWhenTheSaveStackUnwinds) {
     array_push(symbol_array(sym("l")), s("kept"));
     i32 depth = save_stack->fill;
     assign({v("x"), array_marker("l")}, {s("inner"), s("new")}, CONTEXT_SCALAR, FLAG_LOCAL);
-    EXPECT_EQ(text(v("x")), "inner");
-    EXPECT_EQ(text(symbol_array(sym("l"))->elements[0]), "new");
+    EXPECT_EQ(text_of(v("x")), "inner");
+    EXPECT_EQ(text_of(symbol_array(sym("l"))->elements[0]), "new");
     unwind_save_stack(depth);
-    EXPECT_EQ(text(v("x")), "outer");
-    EXPECT_EQ(text(symbol_array(sym("l"))->elements[0]), "kept");
+    EXPECT_EQ(text_of(v("x")), "outer");
+    EXPECT_EQ(text_of(symbol_array(sym("l"))->elements[0]), "kept");
 }
 
 }  // namespace

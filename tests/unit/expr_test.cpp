@@ -28,11 +28,6 @@ Scalar *constant(OpNode *node) {
     return node->arg[1].p.str;
 }
 
-std::string text(Scalar *s) {
-    if (!s) return "<none>";
-    const char *t = scalar_to_string(s);  // makes the length valid
-    return std::string(t, s->length);
-}
 
 
 class ExprTest : public ::testing::Test {
@@ -50,7 +45,6 @@ protected:
         syntax_error_count = 0;
         warnings_enabled = false;
     }
-    std::string reports() { return text(symbol_value(sym("@"))); }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -108,13 +102,13 @@ TEST_F(ExprTest, NestedConstantsFoldToOneItem) {
     // 2 + 3 * 4
     OpNode *node = op_build(OP_ADD, 2, num(2), op_build(OP_MULTIPLY, 2, num(3), num(4)));
     ASSERT_NE(constant(node), nullptr);
-    EXPECT_EQ(text(constant(node)), "14");
+    EXPECT_EQ(text_of(constant(node)), "14");
     free_expression(node);
     // ~0 & 255: the complement is the unsigned 32-bit value
     node = op_build(OP_COMPLEMENT, 1, num(0));
     EXPECT_DOUBLE_EQ(constant(node)->value.number, 4294967295.0);
     node = op_build(OP_BIT_AND, 2, node, num(255));
-    EXPECT_EQ(text(constant(node)), "255");
+    EXPECT_EQ(text_of(constant(node)), "255");
     free_expression(node);
 }
 
@@ -149,7 +143,7 @@ TEST_F(ExprTest, UnaryConstantsFold) {
     for (const UnaryFold &f : unary_folds) {
         OpNode *node = op_build(f.op, 1, f.operand());
         ASSERT_NE(constant(node), nullptr) << f.what;
-        EXPECT_EQ(text(constant(node)), f.expected) << f.what;
+        EXPECT_EQ(text_of(constant(node)), f.expected) << f.what;
         free_expression(node);
     }
 }
@@ -190,17 +184,17 @@ TEST_F(ExprTest, StringAndLogicalConstantsFold) {
     for (const StringFold &f : string_folds) {
         OpNode *node = op_build(f.op, 2, f.left(), f.right());
         ASSERT_NE(constant(node), nullptr) << f.what;
-        EXPECT_EQ(text(constant(node)), f.expected) << f.what;
+        EXPECT_EQ(text_of(constant(node)), f.expected) << f.what;
         free_expression(node);
     }
 }
 
 TEST_F(ExprTest, ConditionalWithThreeConstantsFoldsToTheChosenOne) {
     OpNode *node = op_build(OP_COND_EXPR, 3, num(1), str("then"), str("else"));
-    EXPECT_EQ(text(constant(node)), "then");
+    EXPECT_EQ(text_of(constant(node)), "then");
     free_expression(node);
     node = op_build(OP_COND_EXPR, 3, str("0"), str("then"), str("else"));
-    EXPECT_EQ(text(constant(node)), "else");
+    EXPECT_EQ(text_of(constant(node)), "else");
     free_expression(node);
     node = op_build(OP_COND_EXPR, 3, var("c"), str("then"), str("else"));
     EXPECT_EQ(node->op, OP_COND_EXPR);
@@ -534,7 +528,7 @@ TEST_F(ExprTest, SplitIntoAListGetsALimitOneAboveTheTargets) {
     EXPECT_EQ(split->arg[1].p.sym, sym("s"));
     OpNode *node = op_lvalue(op_build(OP_ASSIGN, 2, list(var("a"), var("b")), split));
     ASSERT_EQ(split->arg[3].kind, A_LITERAL);
-    EXPECT_EQ(text(split->arg[3].p.str), "3");
+    EXPECT_EQ(text_of(split->arg[3].p.str), "3");
     free_expression(node);
     // ($a, @b) = split(...): no limit
     split = op_split(sym("_"), match(",", 0x0c), nullptr);
@@ -606,7 +600,7 @@ TEST_F(ExprTest, DefinedExaminesWithoutCallingOrCreating) {
     OpNode *elem = node->arg[1].p.node;
     EXPECT_EQ(elem->op, OP_AELEM);
     EXPECT_EQ(elem->arg[1].p.sym, sym("a"));
-    EXPECT_EQ(text(elem->arg[2].p.str), "5");
+    EXPECT_EQ(text_of(elem->arg[2].p.str), "5");
     free_expression(node);
     // defined($a[$i])
     node = op_lvalue(op_build(OP_DEFINED, 1,

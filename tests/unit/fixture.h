@@ -1,6 +1,7 @@
 // Interpreter state the unit tests share: a main package to hold $@ and other names, no
 // current statement or last-read handle, and fatal errors caught as inside an eval (they
-// unwind to an "_EVAL_" loop entry, so a test can catch the Unwind and read $@).
+// unwind to an "_EVAL_" loop entry, so a test can catch the Unwind and read $@); and the
+// readers of a value's text and of $@ that the tests compare with.
 #pragma once
 
 #include "driver/driver.h"
@@ -48,3 +49,13 @@ inline void fixture_catch_fatal_errors() {
     eval_depth = 1;
     loop_push("_EVAL_", 0);
 }
+
+// The text of a value as the program reads it ("<none>" for no value at all).
+inline std::string text_of(Scalar *s) {
+    if (!s) return "<none>";
+    const char *t = scalar_to_string(s);  // makes the length valid
+    return std::string(t, s->text ? s->length : 0);
+}
+
+// What the compiler's reports and caught fatal errors left in $@.
+inline std::string reports() { return text_of(symbol_value(symbol_lookup("@", SYMBOL_CREATE))); }

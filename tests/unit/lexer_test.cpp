@@ -28,7 +28,9 @@ namespace {
 
 Symbol *sym(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
 
-std::string text_of(Scalar *s) {
+// A token's value as the tests compare it: numbers with fifteen digits, without making
+// their text.
+std::string literal_text(Scalar *s) {
     if (!s) return "<none>";
     if (!s->flags && s->number_valid) {
         char buf[64];
@@ -47,14 +49,14 @@ std::string operand(const Operand &o) {
     case A_LITERAL:
     case A_DOUBLEQUOTE:
     case A_BACKTICK:
-        return k + ":" + text_of(o.p.str);
+        return k + ":" + literal_text(o.p.str);
     case A_READ:
     case A_INDREAD:
     case A_STAB:
     case A_LVAL:
         return k + ":" + symbol_name(o.p.sym);
     case A_GLOB:
-        return k + ":" + text_of(symbol_value(o.p.sym));
+        return k + ":" + literal_text(symbol_value(o.p.sym));
     default:
         return k;
     }
@@ -273,11 +275,10 @@ protected:
             f();
         } catch (Unwind &) {
             loop_top = entry;
-            return text_of(symbol_value(sym("@")));
+            return reports();
         }
         return "";
     }
-    std::string reports() { return text_of(symbol_value(sym("@"))); }
 };
 
 std::vector<std::string> list(std::initializer_list<const char *> items) {
@@ -343,14 +344,14 @@ TEST_F(LexerTest, KeywordsCarryTheLineAndTheSaveDepth) {
     i32 depth = save_stack->fill;
     EXPECT_EQ(first("sub foo { }", EXPECT_STATEMENT), "T_SUB");
     EXPECT_EQ(token_value.number, depth);
-    EXPECT_EQ(text_of(subroutine_name), "main'foo");
+    EXPECT_EQ(literal_text(subroutine_name), "main'foo");
     EXPECT_EQ(subroutine_line, 7);
     // The name is forced to be a bare word, even when it is a keyword.
     source("sub print { }");
     next();
     EXPECT_EQ(describe(next()), "T_NAME(print)");
     unwind_save_stack(depth);
-    EXPECT_EQ(text_of(subroutine_name), "main");
+    EXPECT_EQ(literal_text(subroutine_name), "main");
 }
 
 TEST_F(LexerTest, KeywordSideEffects) {
@@ -722,7 +723,7 @@ TEST_F(LexerTest, ConstantPatterns) {
         ASSERT_NE(p, nullptr) << c.text;
         EXPECT_NE(p->regex, nullptr) << c.text;
         EXPECT_EQ(p->runtime, nullptr) << c.text;
-        EXPECT_EQ(p->check ? text_of(p->check) : "<none>", c.check ? c.check : "<none>") << c.text;
+        EXPECT_EQ(p->check ? literal_text(p->check) : "<none>", c.check ? c.check : "<none>") << c.text;
         EXPECT_EQ(p->flags, c.flags) << c.text;
         if (p->check && (p->flags & PAT_FLOATING_CONSTANT)) {
             EXPECT_TRUE(p->check->flags & SCALAR_FAST_SEARCH) << c.text;
@@ -892,7 +893,7 @@ std::vector<std::string> pieces(FormatLine *f) {
         snprintf(buf, sizeof buf, "'%s' k%d w%d d%d f%d", f->literal ? f->literal : "", f->kind,
                  f->width, f->decimals, f->flags);
         std::string s = buf;
-        if (f->values_text) s += " values=" + text_of(f->values_text) + "@" + std::to_string(f->line);
+        if (f->values_text) s += " values=" + literal_text(f->values_text) + "@" + std::to_string(f->line);
         out.push_back(s);
     }
     return out;
@@ -932,13 +933,13 @@ TEST_F(LexerTest, FormatValuesAreSeparatedAutomatically) {
     next();
     next();
     next();
-    EXPECT_EQ(text_of(token_value.form->values_text), "($a,\"b c\",'d',$e,$$);");
+    EXPECT_EQ(literal_text(token_value.form->values_text), "($a,\"b c\",'d',$e,$$);");
     EXPECT_EQ(token_value.form->values_text->value.pointer, (void *)main_package);
     source("format =\n@< @<\n  $a;$b junk\n.\n");
     next();
     next();
     next();
-    EXPECT_EQ(text_of(token_value.form->values_text), "($a,$b,,$$);");
+    EXPECT_EQ(literal_text(token_value.form->values_text), "($a,$b,,$$);");
     EXPECT_EQ(syntax_error_count, 4);
     EXPECT_NE(reports().find("Please use commas to separate fields"), std::string::npos);
 }
@@ -1061,7 +1062,7 @@ TEST_F(LexerTest, EndMarkerHandsTheRestToData) {
     EXPECT_EQ(script_stream, nullptr);
     Scalar *line = scalar_new(0);
     ASSERT_NE(scalar_read_line(line, fh->input, 0), nullptr);
-    EXPECT_EQ(text_of(line), "line a\n");
+    EXPECT_EQ(literal_text(line), "line a\n");
     scalar_free(line);
     stream_close(fh->input);
     fh->input = nullptr;
@@ -1079,11 +1080,11 @@ TEST_F(LexerTest, LineDirectivesUnderPreprocessing) {
     script("# 1 \"<stdin>\"\n# 10 \"inc.h\" 1\n$a;\n# 3 \"<stdin>\" 2\n$b;\n#   comment\n");
     EXPECT_EQ(describe(next()), "T_SCALARVAR(a)");
     EXPECT_EQ(compile_position.line, 10);
-    EXPECT_EQ(text_of(symbol_value(compile_position.file)), "inc.h");
+    EXPECT_EQ(literal_text(symbol_value(compile_position.file)), "inc.h");
     next();
     EXPECT_EQ(describe(next()), "T_SCALARVAR(b)");
     EXPECT_EQ(compile_position.line, 3);
-    EXPECT_EQ(text_of(symbol_value(compile_position.file)), "orig.wk");
+    EXPECT_EQ(literal_text(symbol_value(compile_position.file)), "orig.wk");
     preprocess_mode = false;
 }
 
@@ -1094,8 +1095,8 @@ TEST_F(LexerTest, ScriptLinesAreCountedAndCopiedForTheDebugger) {
     drain();
     Array *lines = symbol_array(compile_position.file);
     ASSERT_NE(lines, nullptr);
-    EXPECT_EQ(text_of(array_fetch(lines, 1, false)), "$a;\n");
-    EXPECT_EQ(text_of(array_fetch(lines, 3, false)), "$b;\n");
+    EXPECT_EQ(literal_text(array_fetch(lines, 1, false)), "$a;\n");
+    EXPECT_EQ(literal_text(array_fetch(lines, 3, false)), "$b;\n");
     debugger_enabled = false;
 }
 
@@ -1161,7 +1162,7 @@ protected:
         Scalar *s = scalar_make(body, 0);
         Scalar *d = scalar_new(0);
         interp_run(d, s, 0);
-        std::string out = text_of(d);
+        std::string out = literal_text(d);
         scalar_free(d);
         scalar_free(s);
         return out;
@@ -1241,7 +1242,7 @@ TEST_F(InterpTest, PatternModeHeuristics) {
     // The heuristic's lexer run leaves no trace, also when its scan fails.
     i32 depth = save_stack->fill;
     EXPECT_EQ(compile("$x[^sub foo]"), "$a[^sub foo] | 1 values");
-    EXPECT_EQ(text_of(subroutine_name), "main");
+    EXPECT_EQ(literal_text(subroutine_name), "main");
     EXPECT_EQ(save_stack->fill, depth);
     EXPECT_EQ(compile("$x[^qq]"), "$a[^qq] | 1 values");
     EXPECT_EQ(reports(), "");

@@ -49,8 +49,7 @@ protected:
         return sym;
     }
     static Scalar *get(Symbol *sym) { return magic_get(symbol_value(sym)->magic); }
-    static std::string text(Scalar *s) { return std::string(scalar_to_string(s), s->length); }
-    static std::string get_text(Symbol *sym) { return text(get(sym)); }
+    static std::string get_text(Symbol *sym) { return text_of(get(sym)); }
     static void store_text(Symbol *sym, const char *t, u32 n = 0) {
         Scalar *v = symbol_value(sym);
         scalar_set_text(v, t, n ? n : u32(strlen(t)));
@@ -129,9 +128,9 @@ TEST_F(MagicTest, OutputSeparatorsAndNumericFormat) {
     store_text(ors, "\n");
     store_text(fmt, "%.2f");
     ASSERT_NE(output_field_separator, nullptr);
-    EXPECT_EQ(text(output_field_separator), std::string("-\0-", 3));
-    EXPECT_EQ(text(output_record_separator), "\n");
-    EXPECT_EQ(text(numeric_format), "%.2f");
+    EXPECT_EQ(text_of(output_field_separator), std::string("-\0-", 3));
+    EXPECT_EQ(text_of(output_record_separator), "\n");
+    EXPECT_EQ(text_of(numeric_format), "%.2f");
     // A later change of the variable's own scalar does not reach the setting.
     scalar_set_string(symbol_value(ofs), "changed");
     EXPECT_EQ(get_text(ofs), std::string("-\0-", 3));
@@ -191,12 +190,12 @@ TEST_F(MagicTest, ErrorNumberIsNumberAndText) {
     errno = ENOENT;
     Scalar *v = get(err);
     EXPECT_EQ(scalar_to_number(v), ENOENT);
-    EXPECT_EQ(text(v), host_error_text(ENOENT));
+    EXPECT_EQ(text_of(v), host_error_text(ENOENT));
     EXPECT_EQ(errno, ENOENT);
     errno = 0;
     v = get(err);
     EXPECT_EQ(scalar_to_number(v), 0);
-    EXPECT_EQ(text(v), "");
+    EXPECT_EQ(text_of(v), "");
     store_number(err, EACCES);
     EXPECT_EQ(errno, EACCES);
     errno = 0;
@@ -481,7 +480,7 @@ TEST_F(MagicTest, SubstrTargetStoreRewritesThePiece) {
     target->magic_kind = 's';
     scalar_set_string(stored, "Howdy,");
     magic_set(stored->magic, stored);
-    EXPECT_EQ(text(target), "Howdy, world");
+    EXPECT_EQ(text_of(target), "Howdy, world");
     EXPECT_EQ(stored->magic, nullptr);  // the binding serves one store
     mem_free(stored->text);
     mem_free(piece);

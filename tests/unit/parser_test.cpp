@@ -47,11 +47,6 @@ class ParserTest : public ::testing::Test {
 
     std::vector<Command *> built;
 
-    std::string reports() {
-        Scalar *at = symbol_value(at_symbol);
-        return std::string(at->text ? at->text : "", at->length);
-    }
-
     static int list_length(Command *first) {
         int n = 0;
         for (Command *c = first; c; c = c->next) n++;
