@@ -1,5 +1,6 @@
 # Formats, subroutine definitions and package declarations, nested in blocks and in each
 # other, compile under -c.
+# Catches a declaration form the grammar refuses or reads as a statement.
 
 === formats of every field kind
 # Picture lines with left, right, centred, numeric and multi-line fields, continuation

@@ -1,5 +1,6 @@
 # The characters whose meaning depends on whether an operator or a term is expected, in
 # both positions, and every punctuation variable, compile under -c.
+# Catches a character read as an operator where a term starts, or the other way round.
 
 === each ambiguous character as operator and as term start
 --- args

@@ -1,5 +1,6 @@
 # Expressions under -c: every operator with its compound assignment, the precedence and
 # associativity cases that must be accepted, unary operators, increments and every term.
+# Catches an operator form refused or bound with the wrong precedence.
 
 === binary operators and compound assignments
 --- args

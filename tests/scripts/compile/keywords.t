@@ -1,4 +1,5 @@
 # Every keyword of the lexer's classes compiles in each of its grammatical forms under -c.
+# Catches a keyword put in the wrong class, so that one of its forms no longer parses.
 
 === named unary operators
 # With a block, with an argument, alone, and with parentheses (empty or not).

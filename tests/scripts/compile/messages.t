@@ -1,6 +1,7 @@
 # The lexer's and the scanners' own messages under -c: warnings that let the compilation
 # go on, reported syntax errors that are counted (the script is then not run), and fatal
 # errors that stop at once. Each names the script position.
+# Catches a message with the wrong text or position, and a fatal error that goes on.
 
 === warnings leave the script compilable
 # The ambiguity warning names the operator (also when the sign is written against it);

@@ -1,5 +1,6 @@
 # Quoted constructs, numbers, here-documents, patterns, substitutions, transliterations,
 # input operators and the ends of a script compile under -c.
+# Catches a quoted construct that ends too early or too late.
 
 === strings and numbers
 --- args

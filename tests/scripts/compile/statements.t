@@ -1,5 +1,6 @@
 # Statements under -c: conditionals, loops with labels and continue blocks, bare blocks,
 # statement modifiers and loop control compile, and a valid script only gets "syntax OK".
+# Catches a statement form refused, and output beyond "syntax OK".
 
 === if unless elsif else chains
 # Every conditional form: parenthesised and block conditions, elsif chains, else.

@@ -1,5 +1,6 @@
 # How the compile step meets the switches: -c reports, the wrapping of -n -p -a -l, -e
 # scripts, -x extraction, -d, -w warnings, and a valid script without -c.
+# Catches a wrapping or switch that changes what compiles, or a -c that runs.
 
 === n p a and l wrap the script in a loop
 --- args

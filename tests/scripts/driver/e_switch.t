@@ -1,4 +1,5 @@
 # The -e lines become a temporary script in the current directory, removed again.
+# Catches a temporary script left behind or one that cannot be written unreported.
 
 === two e lines and arguments
 # Each -e is one line of the script; the arguments after the switches are the script's,

@@ -1,4 +1,5 @@
 # Stops of the command line and script opening: message texts, completion and exit status.
+# Catches a wrong message, an exit status other than the rule's, or a run that starts anyway.
 
 === unknown letter names the rest of the argument
 # The message quotes the argument from the bad letter on; no position exists yet.

@@ -1,4 +1,5 @@
 # -x and -s: where the script starts, and switches after the script name.
+# Catches a script start found on the wrong line, or switch variables set from the wrong words.
 
 === extraction starts at the wick line
 # Mail headers before the #! line are skipped; the #! line is line 1 of the script.

@@ -1,5 +1,6 @@
 # Switches written on the script's #! line take effect as if given on the command line,
 # when that line names wick; the #! line stays line 1 of the script.
+# Catches a #! switch ignored, applied when the line does not name wick, or shifting the lines.
 
 === w on the line turns on warnings for the compilation
 --- script

@@ -1,4 +1,5 @@
 # The banner and usage texts, shown by -v and by a bare wick on a terminal.
+# Catches a changed banner or usage text, and standard input not taken for the script.
 === version switch
 --- args
 -v

@@ -1,6 +1,7 @@
 # The expression shapes loops run most (numbers and strings of two variables, constants
 # or sub-expressions, assignments, ++ and --, calls with simple arguments) and the call
 # machinery behind them: each must give exactly what any other shape gives.
+# Catches a fast path for a common shape that gives another result than the general one.
 
 === operands are read after both are evaluated
 # The left variable is read once the right side has changed it.

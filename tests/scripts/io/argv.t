@@ -1,6 +1,7 @@
 # The <> walk over @ARGV: $ARGV and $. across files, files that cannot be opened, standard
 # input as "-", the restart after the end, closing ARGV, eof in its three forms, and the
 # -n and -p loops.
+# Catches $. or $ARGV out of step with the files, a lost last line, and eof at the wrong place.
 
 === $. counts across the files and $ARGV names the current one
 --- file a

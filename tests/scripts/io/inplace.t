@@ -1,6 +1,7 @@
 # In-place editing with -i: with and without a backup suffix, the kept file mode, files
 # that are skipped, "-" in @ARGV, an edit ended early, and a new text that cannot be
 # written, which must leave the original text in place.
+# Catches an original text lost or clobbered when the edit fails, and a backup or mode not kept.
 
 === -i with a suffix keeps the old text in the backup
 --- file x.txt

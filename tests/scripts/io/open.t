@@ -1,5 +1,6 @@
 # open in every mode, duplication of handles and descriptors, pipes, close and its result,
 # and re-opening the standard handles.
+# Catches a mode parsed wrongly, a standard handle closed, or a descriptor not kept on re-open.
 
 === write, append and read back
 # A truncating > or a non-appending >> would leave other text in the file.

@@ -1,5 +1,6 @@
 # Output to handles: print and printf to files, the separators and the number format on a
 # file, $| per handle, the warnings of the handle checks, and fcntl and ioctl.
+# Catches output lost, a write error not reported, and separators or flushing on the wrong handle.
 
 === print and printf to a file with $, $\ and $#
 --- script

@@ -1,5 +1,6 @@
 # do FILE: like require, but run every time, and a failure is no error: the value is
 # undefined and $@ holds the message of a compilation or run-time error.
+# Catches a failure that escapes do FILE, or a file not run again each time.
 
 === the value is the file's last value, and the file runs every time
 --- script

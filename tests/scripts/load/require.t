@@ -1,5 +1,6 @@
 # require: the file is searched in @INC (unless its name is a path of its own), compiled
 # and run once, remembered in %INC, and must end with a true value; every failure is fatal.
+# Catches a file loaded twice, searched in the wrong order, or a failure that is not fatal.
 
 === a file is loaded once and its subroutines stay defined
 --- script

@@ -2,6 +2,7 @@
 # the anchored constant test, the check string with its usefulness count, the position
 # hint, and the switch to normal evaluation when a shortcut stops paying off. Results must
 # be those of the full match before and after each switch.
+# Catches a shortcut that decides a match differently from the full regex executor.
 
 === a constant found by the scan is the match
 # The match variables are set from the scan.

@@ -1,6 +1,7 @@
 # Long subjects and deeply nested patterns: the executor's backtracking state lives on
 # the heap, so long runs match, and a pattern that would need more state than the limit
 # stops with a clear fatal error instead of exhausting memory or the machine stack.
+# Catches backtracking that overflows the machine stack or grows memory without bound.
 
 === long subjects match
 --- script

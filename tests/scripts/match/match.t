@@ -1,5 +1,6 @@
 # m// and ?...?: results in scalar and list context, the g, i and o modifiers, run-time
 # patterns, the empty pattern, the match variables after success and failure, and $*.
+# Catches wrong results in either context and match variables left stale or lost.
 
 === scalar and list results
 # Groups come back as a list; without groups a match is true or false; a group that took

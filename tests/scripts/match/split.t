@@ -1,5 +1,6 @@
 # split: every separator loop (white space, lines, one character, a literal string, a
 # pattern), limits, trailing empty fields, groups, case folding and the destinations.
+# Catches a separator loop that drops or adds fields, or a limit applied wrongly.
 
 === trailing empty fields and limits
 # Without a limit trailing empty fields go; any non-zero limit keeps them; a limit of n

@@ -1,5 +1,6 @@
 # s///: the count, once and with g, the in-place and the general replacement methods,
 # empty matches, match variables in the replacement, i and o, run-time patterns, $*.
+# Catches a replacement method that miscounts, moves text wrongly or loses the subject's text.
 
 === once and everywhere
 # A replacement no longer than the match is made in place, a longer one in a new string;

@@ -1,4 +1,5 @@
 # s///e: the replacement is an expression evaluated for every match.
+# Catches a replacement evaluated once instead of per match, or an error that escapes.
 
 === a replacement that matches another pattern
 # The inner match does not disturb the outer substitution's groups or positions.

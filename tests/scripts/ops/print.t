@@ -1,5 +1,6 @@
 # print and printf to the standard handles: $, and $\, the $# number format, select,
 # glob values, the result of print and its warnings.
+# Catches separators or the number format applied wrongly, and print's result or warnings.
 
 === field and record separators
 --- script

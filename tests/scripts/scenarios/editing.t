@@ -1,5 +1,6 @@
 # Command-line editing jobs: -p/-n loops with -i backups, -l, -0 separators, -s
 # variables, paragraph and whole-file records, and ?pat? reset for every file.
+# Catches switch combinations that each work alone but not together.
 
 === in-place edit with backup over several files
 --- args

@@ -1,6 +1,7 @@
 # Smaller everyday idioms: a table of regex cases, the split forms, hash walks with
 # deletion, loop control in -n/-p loops, restarting <>, local $/ and messages that name
 # the input line.
+# Catches a regression in what a user meets first, across several features at once.
 
 === a table of regex cases
 --- script

@@ -1,6 +1,7 @@
 # File handling in everyday scripts: writing, appending, updating in place with +<,
 # seek/tell/read, per-handle line numbers, eof over <>, duplicated handles and the
 # output separators.
+# Catches file positions, line numbers or separators going wrong across a whole job.
 
 === write, append, reread and update a file
 --- script

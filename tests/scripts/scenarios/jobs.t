@@ -1,5 +1,6 @@
 # Small complete jobs: filling a template, rot13, path parsing, a per-file match count,
 # a sectioned config file, word frequencies and fixed-width columns.
+# Catches a regression in a complete small job, where features meet.
 
 === fill a template from a hash with s///e
 --- script

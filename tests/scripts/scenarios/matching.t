@@ -1,5 +1,6 @@
 # Matching and substitution as text jobs use them: $* with multi-line strings, s///g with
 # groups over whole-file input, the match variables, and patterns built from variables.
+# Catches interpolation or multi-line matching going wrong inside whole-file jobs.
 
 === global substitution with groups over a whole file
 --- script

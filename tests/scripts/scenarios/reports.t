@@ -1,5 +1,6 @@
 # Scripts a user writes to summarise text: hashes keyed by captured fields, comma keys,
 # field splitting, transliteration counts and here-documents.
+# Catches keys, fields or counts going wrong when a summary is built.
 
 === log summary by hour
 --- script

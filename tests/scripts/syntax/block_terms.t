@@ -1,5 +1,6 @@
 # do BLOCK and eval BLOCK are terms: what follows their closing brace is read as an
 # operator, so / * % ? + - after them divide, multiply and so on.
+# Catches a / or ? after a block read as the start of a pattern.
 
 === operators after do and eval blocks
 --- script

@@ -1,5 +1,6 @@
 # A word followed by a colon at the start of a statement is a label, whatever kind of
 # statement or declaration came before it.
+# Catches a label missed after some statement, or a conditional's colon taken for one.
 
 === a label after every kind of statement
 --- script

@@ -1,5 +1,6 @@
 # Whether the scalar variable after print or printf names a handle: a variable followed by
 # an operator or a comma is the first value of the list; one followed by a term is the handle.
+# Catches a value printed to a handle, or a handle printed as a value.
 
 === a variable followed by an operator or comma is printed
 # A post-increment, a post-decrement, an operator or a comma after $name makes it a value.

@@ -1,5 +1,6 @@
 # Where the script text ends: __END__ and the end-of-text bytes also close the loop that
 # -n and -p put around the script.
+# Catches an -n or -p loop left open, or its printing lost, at the end of the script.
 
 === end of script under n closes the input loop
 --- args

@@ -1,5 +1,6 @@
 # A list in parentheses may end in a comma, also when the parentheses belong to a list
 # operator (the lexer hands "print(...)" to the parser as "(print ...)").
+# Catches a trailing comma refused in a list, or accepted after a bare list operator.
 
 === trailing commas in parenthesised lists
 --- script
