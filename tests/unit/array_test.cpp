@@ -1,5 +1,6 @@
 // Array growth arithmetic, the spare front room of shift and unshift, stale elements above
 // fill, alias Arrays and the element ownership rules.
+// Catches elements lost, moved wrongly or released twice as the array grows, shifts and folds.
 #include <gtest/gtest.h>
 
 #include <string>

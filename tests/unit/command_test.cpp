@@ -69,6 +69,7 @@ protected:
 
 // ---------------------------------------------------------------------------------------
 // Fast paths of simple statements
+// Catches a fast path that decides otherwise than the test it replaces, or is wrongly sure.
 
 TEST_F(CommandTest, ModifierOnAVariableTestsItsTruthDirectly) {
     Command *first = block(list({guarded(print(), var("x")), stmt(num(1))}));
@@ -284,6 +285,7 @@ TEST_F(CommandTest, NumericCompareWithAWordWarnsUnderW) {
 
 // ---------------------------------------------------------------------------------------
 // If chains and switch tables
+// Catches a chain or switch that sends a value elsewhere than the tests in order would.
 
 // if (c1) {...} elsif (c2) {...} ... with each test written as its condition.
 Command *if_chain(std::initializer_list<OpNode *> conditions, bool with_else) {
@@ -435,6 +437,7 @@ TEST_F(CommandTest, NumberSwitchRangesClaimTheEntriesOutsideTheTable) {
 
 // ---------------------------------------------------------------------------------------
 // Loops
+// Catches a ring that skips its exit test, a next that misses the continue block, a leak.
 
 Command *while_loop(OpNode *cond, Command *body, Command *cont = nullptr,
                     const char *label = nullptr) {
@@ -609,6 +612,7 @@ TEST_F(CommandTest, FlipFlopKeepsStartAndEndTests) {
 
 // ---------------------------------------------------------------------------------------
 // Subroutines
+// Catches a missing return wrapper, values lost across recursion, hooks on the wrong line.
 
 TEST_F(CommandTest, ReturnWrapsTheBodyInASubBlock) {
     Command *body = block(list({guarded(op_build(OP_RETURN, 2, op_item(A_WORD, nullptr), var("x")),
@@ -740,6 +744,7 @@ TEST_F(CommandTest, FormatsReplaceTheirOldLines) {
 
 // ---------------------------------------------------------------------------------------
 // Syntax errors
+// Catches a report naming the wrong file, line or next tokens, and a runaway string not hinted.
 
 TEST_F(CommandTest, SyntaxErrorsNameTheFileLineAndWhatCameNext) {
     compile_position.line = 7;
@@ -790,6 +795,7 @@ TEST_F(CommandTest, RunawayStringsAreHinted) {
 
 // ---------------------------------------------------------------------------------------
 // Freeing
+// Catches a freed tree that keeps memory, and a tenth error that does not stop the run.
 
 // One of everything construction makes: if chains and switch tables, loops with next and
 // continue blocks, foreach over a hidden array, patterns of every kind, split into an

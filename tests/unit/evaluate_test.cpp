@@ -135,6 +135,7 @@ protected:
 
 // ---------------------------------------------------------------------------------------
 // Truth and integer conversions
+// Catches a false value read as true, and integer conversions that wrap at the wrong width.
 
 TEST_F(EvaluateTest, TruthOfTextsAndNumbers) {
     struct Case {
@@ -166,6 +167,7 @@ TEST_F(EvaluateTest, IntegerConversionsWrapToTheLowBits) {
 
 // ---------------------------------------------------------------------------------------
 // Arithmetic
+// Catches an operation whose result or message differs from its rule.
 
 struct Binary {
     u16 op;
@@ -262,6 +264,7 @@ TEST_F(EvaluateTest, EqualityOfAWordWarnsUnderW) {
 
 // ---------------------------------------------------------------------------------------
 // Strings
+// Catches positions off by one or by the base, and a piece rewritten in the wrong place.
 
 TEST_F(EvaluateTest, StringOperations) {
     struct Case {
@@ -354,6 +357,7 @@ TEST_F(EvaluateTest, ChopCutsTheLastCharacter) {
 
 // ---------------------------------------------------------------------------------------
 // Operands, the subject and increments
+// Catches an operand read as the wrong kind or out of order, and increments' wrong values.
 
 TEST_F(EvaluateTest, PostfixYieldsTheOldValuePrefixTheVariable) {
     Symbol *x = sym("x");
@@ -422,6 +426,7 @@ TEST_F(EvaluateTest, WantarrayOutsideASubroutineIsFalse) {
 
 // ---------------------------------------------------------------------------------------
 // Arrays, hashes, slices and ranges
+// Catches elements counted from the wrong end or base, lost element magic, and ranges rebuilt.
 
 static Array *array_with(const char *name, std::initializer_list<const char *> items) {
     Symbol *s = sym(name);
@@ -610,6 +615,7 @@ TEST_F(EvaluateTest, FlipFlopWithLineNumbers) {
 
 // ---------------------------------------------------------------------------------------
 // Control and messages
+// Catches a jump that reaches the wrong loop entry, values left on the stack, and wrong texts.
 
 TEST_F(EvaluateTest, LoopJumpsReachTheirEntry) {
     loop_push(nullptr, -1);
@@ -697,6 +703,7 @@ TEST_F(EvaluateTest, UnbuiltOperationsNameThemselves) {
 
 // ---------------------------------------------------------------------------------------
 // Reading a handle and printing
+// Catches lines split or lost when read, and separators or handles wrong when printed.
 
 class HandleTest : public EvaluateTest {
 protected:

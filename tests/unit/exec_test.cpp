@@ -132,6 +132,7 @@ protected:
 
 // ---------------------------------------------------------------------------------------
 // Loops and jumps
+// Catches a direct jump and an unwinding one that disagree, or that leave the stacks changed.
 
 TEST_F(ExecTest, LoopRingEndsThroughItsExitTest) {
     // while ($i < 3) { ++$i; }
@@ -202,6 +203,7 @@ TEST_F(ExecTest, AJumpToAMissingLabelIsFatal) {
 
 // ---------------------------------------------------------------------------------------
 // Subroutine calls
+// Catches a frame, @_ or the caller's arguments not put back after a call, also after an error.
 
 TEST_F(ExecTest, ReturnGivesAListOrItsLastValue) {
     // sub three { return ('a', 'b', 'c'); 'never'; }
@@ -293,6 +295,7 @@ TEST(ExecDeathTest, EndlessRecursionStopsWithAMessage) {
 
 // ---------------------------------------------------------------------------------------
 // goto
+// Catches a label search that misses a label inside a block it must enter.
 
 TEST_F(ExecTest, GotoSearchRunsAnIfBlockFromTheLabel) {
     // if ($never) { ++$a; L: ++$b; } ++$c;  searched for L
@@ -316,6 +319,7 @@ TEST_F(ExecTest, GotoSearchRunsAnIfBlockFromTheLabel) {
 
 // ---------------------------------------------------------------------------------------
 // List assignment
+// Catches values overwritten before they are read, wrong counts, and locals not put back.
 
 class AssignTest : public ExecTest {
 protected:

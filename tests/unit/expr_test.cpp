@@ -49,6 +49,7 @@ protected:
 
 // ---------------------------------------------------------------------------------------
 // Folding
+// Catches a constant folded to another value than the run-time operation gives, or too early.
 
 struct NumericFold {
     const char *what;
@@ -305,6 +306,7 @@ TEST_F(ExprTest, RepeatByANonNumberWarnsUnderW) {
 
 // ---------------------------------------------------------------------------------------
 // Inlining and operand policy
+// Catches an operand evaluated before the operation that must hold it, or in the wrong context.
 
 TEST_F(ExprTest, SimpleOperandsAreInlinedAndThePolicyMarksThem) {
     // $x + $y: both evaluated first
@@ -366,6 +368,7 @@ TEST_F(ExprTest, PolicyCanBeChangedForFileTests) {
 
 // ---------------------------------------------------------------------------------------
 // Lists
+// Catches nested lists left unflattened, and list operands left in scalar context.
 
 TEST_F(ExprTest, CommaChainsBecomeOneFlatList) {
     OpNode *node = op_listify(comma(comma(var("a"), num(2)), op_build(OP_ADD, 2, var("b"), var("c"))));
@@ -424,6 +427,7 @@ TEST_F(ExprTest, ReturnAndSlicesGetListValuedOperands) {
 
 // ---------------------------------------------------------------------------------------
 // Lvalues
+// Catches a target of the wrong lvalue kind, a shared variable not marked, a wrong split limit.
 
 TEST_F(ExprTest, ScalarTargetsBecomeLvalueKinds) {
     struct {
@@ -645,6 +649,7 @@ TEST_F(ExprTest, SubstrTargetsCarryRoomForTheirPiece) {
 
 // ---------------------------------------------------------------------------------------
 // Patterns
+// Catches a binding that loses its target, and a pattern left linked after it is freed.
 
 TEST_F(ExprTest, BindingAttachesTheTargetToTheLexersNode) {
     // $x =~ s/a/b/

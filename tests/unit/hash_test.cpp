@@ -1,6 +1,7 @@
 // The Hash: both hash functions by hand, iteration order before and after a split, the
 // split points and thresholds, fill bookkeeping, counted keys, replacement, cycling
 // iteration, deletion while iterating, and the bucket cap.
+// Catches entries lost or walked twice across a split or a deletion, and wrong fill counts.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -287,6 +287,7 @@ std::vector<std::string> list(std::initializer_list<const char *> items) {
 
 // ---------------------------------------------------------------------------------------
 // Keywords
+// Catches a keyword in the wrong class, or leaving the wrong expectation state after it.
 
 TEST_F(LexerTest, KeywordClasses) {
     struct Case {
@@ -435,6 +436,7 @@ TEST_F(LexerTest, SpecialWords) {
 
 // ---------------------------------------------------------------------------------------
 // Characters whose meaning depends on the expectation state
+// Catches a character read as an operator where a term starts, or the other way round.
 
 TEST_F(LexerTest, OperatorOrTerm) {
     struct Case {
@@ -544,6 +546,7 @@ TEST_F(LexerTest, StatementLineIsTheLowestLineOfTheStatement) {
 
 // ---------------------------------------------------------------------------------------
 // Numbers
+// Catches a number read in the wrong radix or cut short, and an octal error not reported.
 
 TEST_F(LexerTest, NumbersInEveryRadix) {
     struct Case {
@@ -597,6 +600,7 @@ TEST_F(LexerTest, LongNumbersAndWordsStayWhole) {
 
 // ---------------------------------------------------------------------------------------
 // Quotes
+// Catches a string or here-document that ends at the wrong place or counts the wrong lines.
 
 TEST_F(LexerTest, QuotedStrings) {
     struct Case {
@@ -691,6 +695,7 @@ TEST_F(LexerTest, AngleForms) {
 
 // ---------------------------------------------------------------------------------------
 // Patterns and substitutions
+// Catches a wrong check string or flags, and a pattern that does not end where it should.
 
 SearchPattern *pattern_of(OpNode *n) {
     if (!n || n->count < 2 || (n->arg[2].kind & A_MASK) != A_SPAT) return nullptr;
@@ -819,6 +824,7 @@ TEST_F(LexerTest, SubstitutionWithE) {
 
 // ---------------------------------------------------------------------------------------
 // Transliteration
+// Catches a table with the wrong ranges, complement, deletion or squeeze.
 
 struct Table {
     i16 *entries;
@@ -885,6 +891,7 @@ TEST_F(LexerTest, TransliterationTables) {
 
 // ---------------------------------------------------------------------------------------
 // Formats
+// Catches format fields of the wrong kind or width, and values not split from their line.
 
 std::vector<std::string> pieces(FormatLine *f) {
     std::vector<std::string> out;
@@ -970,6 +977,7 @@ TEST_F(LexerTest, FormatInAScript) {
 
 // ---------------------------------------------------------------------------------------
 // Script files: wrapping, #!, __END__, Ctrl-Z, line directives
+// Catches the -n/-p wrapping, the #! rules or the end markers applied on the wrong line.
 
 TEST_F(LexerTest, LoopWrapping) {
     script("print;\n");
@@ -1102,6 +1110,7 @@ TEST_F(LexerTest, ScriptLinesAreCountedAndCopiedForTheDebugger) {
 
 // ---------------------------------------------------------------------------------------
 // Warnings
+// Catches a warning given where it should not be, or missed where it should.
 
 TEST_F(LexerTest, AmbiguityWarnings) {
     struct Case {
@@ -1139,6 +1148,7 @@ TEST_F(LexerTest, OtherWarnings) {
 
 // ---------------------------------------------------------------------------------------
 // Interpolation
+// Catches a variable left in the text, a case escape misapplied, a pattern's $ taken as a name.
 
 class InterpTest : public LexerTest {
 protected:
@@ -1251,6 +1261,7 @@ TEST_F(InterpTest, PatternModeHeuristics) {
 
 // ---------------------------------------------------------------------------------------
 // Arbitrary bytes end in tokens or messages
+// Catches a scanner that reads past its text, loops in place or dies on a signal.
 
 // Held whole in the buffer (as eval text is), any text either reaches the end of input
 // within a bounded number of tokens or stops with a fatal message; on the way every token

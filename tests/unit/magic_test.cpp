@@ -1,5 +1,6 @@
 // Reading and storing the special variables, the settings they control, the store actions
 // of %ENV, %SIG, $#name, substr targets and breakpoints, and signal delivery.
+// Catches a special variable reading or storing the wrong setting, or a store that stays local.
 #include <gtest/gtest.h>
 
 #include <cerrno>

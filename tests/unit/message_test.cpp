@@ -1,5 +1,6 @@
 // Message completion with the script position and the last-read handle, warnings, the exit
 // status of a fatal error, and a fatal error inside eval unwinding to its loop entry.
+// Catches a message completed with the wrong position or handle, and a wrong exit status.
 #include <gtest/gtest.h>
 
 #include <cerrno>

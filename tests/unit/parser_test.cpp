@@ -1,6 +1,7 @@
 // The parser's results and its life cycle: where the statement list goes, the three result
 // codes, error recovery and reports, and that parse can run again after it has returned
 // (interpolated strings are compiled by running it at run time).
+// Catches statements sent to the wrong tree, errors miscounted, a parser that runs only once.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -102,6 +102,7 @@ std::string class_members(const char *node) {
 
 // ---------------------------------------------------------------------------------------
 // Programs written out by hand.
+// Catches a link, count or copy that makes the program match something else.
 
 struct ProgramCase {
     const char *pattern;
@@ -305,6 +306,7 @@ TEST_F(RegexCompileTest, LiteralRunsStopAt127Characters) {
 
 // ---------------------------------------------------------------------------------------
 // Header fields.
+// Catches a search hint (start class, must string, least length) that makes a match be missed.
 
 struct HeaderCase {
     const char *pattern;
@@ -433,6 +435,7 @@ TEST_F(RegexCompileTest, GroupVectorsAndTheStartClassNode) {
 
 // ---------------------------------------------------------------------------------------
 // Classes and escapes.
+// Catches a class member or an escape read as another byte.
 
 struct ClassCase {
     const char *pattern;
@@ -539,6 +542,7 @@ TEST_F(RegexCompileTest, BackReferenceOrOctal) {
 
 // ---------------------------------------------------------------------------------------
 // Errors.
+// Catches a bad pattern accepted, a wrong message, or a size limit not enforced.
 
 TEST_F(RegexCompileTest, EverySyntaxErrorMessage) {
     const char *cases[][2] = {
@@ -610,6 +614,7 @@ TEST_F(RegexCompileTest, SizeAndResourceLimits) {
 
 // ---------------------------------------------------------------------------------------
 // Random patterns.
+// Catches a compiled program with broken structure, and a bad pattern that fails uncleanly.
 
 // Checks what the executor relies on: the check byte, fillers at even offsets, known codes
 // with their operands inside the program, links that land on node starts, repeat nodes

@@ -4,6 +4,7 @@
 // must string's counter, long subjects, and random patterns checked against a plain
 // recursive reading of the program (no search hints) and, where the languages agree,
 // against std::regex.
+// Catches a wrong match or group, and a subject copy or counter that goes stale.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -479,6 +480,7 @@ TEST_F(RegexExecTest, BadArgumentsAndCorruptedPrograms) {
 
 // ---------------------------------------------------------------------------------------
 // Random patterns against a plain recursive reading of the program.
+// Catches a search hint or shortcut of the executor that changes an answer.
 
 // Runs the program as written: every start position in turn (only the first one for a
 // pattern anchored by ^ without $*), recursion for every choice, no hints at all.

@@ -1,5 +1,6 @@
 // Scalar conversions, assignment, the string increment, front cuts, the size limit, the free
 // list, temporaries and the line reader.
+// Catches a conversion, increment or cut that changes a value's text or number, and overgrowth.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -456,6 +457,7 @@ TEST(TextCase, AsciiLettersOnly) {
 
 // ---------------------------------------------------------------------------------------
 // Line reader
+// Catches records cut at the wrong separator, and lines longer than the buffer cut short.
 
 class LineReader : public testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // Buffered host streams: byte reads with push-back, direction switches on update streams,
 // positions, append mode, pipes, late write errors, and the host queries beside them.
+// Catches bytes lost or reordered across refills and direction switches, and errors dropped.
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -1,6 +1,7 @@
 // The byte-string utilities: the tables, plain and compiled searches (with a randomized
 // cross-check against a naive search, long search strings included), the studied search,
 // copying, number scanning, byte swaps, the environment and the child-status table.
+// Catches a search that misses or invents a match, and tables or copies off by a byte.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

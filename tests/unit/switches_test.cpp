@@ -1,5 +1,6 @@
 // The switch handler's settings: input separators of -0, output separators of -l, the
 // in-place extension of -i, and where handling continues within one argument.
+// Catches a switch setting the wrong separator or extension, or stopping within its argument.
 #include <gtest/gtest.h>
 
 #include <string>

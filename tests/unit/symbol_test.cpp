@@ -1,5 +1,6 @@
 // Name lookup with package qualification, the used-more-than-once mark and the typo check,
 // generated and file Symbols, reset of variables, and *name assignment.
+// Catches a name found in the wrong package, a wrong typo report, slots shared or lost by *x.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
