@@ -649,11 +649,9 @@ static i32 perform(Frame &f, i32 top) {
             result = set_unsigned(f, code == OP_BIT_AND ? a & b : code == OP_XOR ? a ^ b : a | b);
             break;
         }
-        case OP_NEGATE: {  // a negated zero prints as 0, not -0
-            double v = -scalar_to_number(ST(1));
-            result = set_number(f, v == 0.0 ? 0.0 : v);
+        case OP_NEGATE:  // a negated zero is -0, which prints as -0
+            result = set_number(f, -scalar_to_number(ST(1)));
             break;
-        }
         case OP_NOT:
             result = set_truth(f, !scalar_truth(ST(1)));
             break;
@@ -695,11 +693,9 @@ static i32 perform(Frame &f, i32 top) {
             result = set_number(f, std::sqrt(x));
             break;
         }
-        case OP_INT: {  // truncation toward zero; int(-0.5) is 0, not -0
-            double v = std::trunc(scalar_to_number(operand_or_underscore(f)));
-            result = set_number(f, v == 0.0 ? 0.0 : v);
+        case OP_INT:  // truncation toward zero; int(-0.5) is -0
+            result = set_number(f, std::trunc(scalar_to_number(operand_or_underscore(f))));
             break;
-        }
         case OP_RAND: {
             double x = node->count < 1 || (node->arg[1].kind & A_MASK) == A_NULL
                            ? 1.0

@@ -283,10 +283,7 @@ static OpNode *fold_function(OpNode *node, Scalar *l, Scalar *r) {
     // Outside their domain the run-time operations stop with their own messages.
     case OP_LOG: return a > 0 ? become_number(node, std::log(a)) : node;
     case OP_SQRT: return a >= 0 ? become_number(node, std::sqrt(a)) : node;
-    case OP_INT: {  // as at run time, int(-0.5) is 0, not -0
-        double v = std::trunc(a);
-        return become_number(node, v == 0.0 ? 0.0 : v);
-    }
+    case OP_INT: return become_number(node, std::trunc(a));  // int(-0.5) is -0, as at run time
     case OP_ORD: return become_number(node, (u8)scalar_to_string(l)[0]);
     default: return node;
     }
@@ -374,12 +371,8 @@ OpNode *op_fold(OpNode *node) {
             node->count = 2;
             return become_literal(node, v);
         }
-    case OP_NEGATE:  // as at run time, a negated zero is 0, not -0
-        if (!l) return node;
-        {
-            double v = -scalar_to_number(l);
-            return become_number(node, v == 0.0 ? 0.0 : v);
-        }
+    case OP_NEGATE:  // as at run time, a negated zero is -0
+        return l ? become_number(node, -scalar_to_number(l)) : node;
     case OP_NOT:
         return l ? become_number(node, literal_true(l) ? 0 : 1) : node;
     case OP_COMPLEMENT:

@@ -207,9 +207,9 @@ TEST_F(EvaluateTest, UnaryOperationsOnNumbers) {
     EXPECT_EQ(value(node(OP_COMPLEMENT, {num(0)})), "4294967295");
     EXPECT_EQ(value(node(OP_NOT, {lit("abc")})), "0");  // a number, not the empty string
     EXPECT_EQ(value(node(OP_NOT, {lit("")})), "1");
-    EXPECT_EQ(value(node(OP_NEGATE, {num(0)})), "0");
+    EXPECT_EQ(value(node(OP_NEGATE, {num(0)})), "-0");
     EXPECT_EQ(value(node(OP_INT, {num(-3.7)})), "-3");
-    EXPECT_EQ(value(node(OP_INT, {num(-0.5)})), "0");
+    EXPECT_EQ(value(node(OP_INT, {num(-0.5)})), "-0");
     EXPECT_EQ(value(node(OP_SQRT, {num(16)})), "4");
     EXPECT_EQ(value(node(OP_HEX, {lit("ff")})), "255");
     EXPECT_EQ(value(node(OP_HEX, {lit("0x1F")})), "31");

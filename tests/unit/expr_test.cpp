@@ -122,13 +122,13 @@ struct UnaryFold {
 
 const UnaryFold unary_folds[] = {
     {"-3", OP_NEGATE, [] { return num(3); }, "-3"},
-    {"-0 is 0", OP_NEGATE, [] { return num(0); }, "0"},
+    {"-0 is -0", OP_NEGATE, [] { return num(0); }, "-0"},
     {"!'0'", OP_NOT, [] { return str("0"); }, "1"},
     {"!'00' (a true string)", OP_NOT, [] { return str("00"); }, "0"},
     {"!''", OP_NOT, [] { return str(""); }, "1"},
     {"!0.0 number", OP_NOT, [] { return num(0); }, "1"},
     {"int(-3.7)", OP_INT, [] { return num(-3.7); }, "-3"},
-    {"int(-0.5) is 0", OP_INT, [] { return num(-0.5); }, "0"},
+    {"int(-0.5) is -0", OP_INT, [] { return num(-0.5); }, "-0"},
     {"ord('A')", OP_ORD, [] { return str("ABC"); }, "65"},
     {"ord('')", OP_ORD, [] { return str(""); }, "0"},
     {"ord of a high byte", OP_ORD, [] { return str("\xe9"); }, "233"},

@@ -79,7 +79,7 @@ print atan2($z, $one), " ", sin($z), " ", cos($z), " ", log($one), "\n";
 $_ = 2.5;
 print int, " ", length, "\n";
 --- stdout
-7 -7 0 4 1
+7 -7 -0 4 1
 0 0 1 0
 2 3
 
@@ -176,3 +176,18 @@ $t = 10; $th = 3;
 print $t / $th, " ", length($t / $th), "\n";
 --- stdout
 3.3333333333333334814 21
+
+=== negative zero prints as -0 whichever operation made it
+# Unary minus, int, multiplication and division keep the sign of a zero, folded at
+# compile time or computed at run time; the same value has one printed form.
+--- script
+$z = 0; $h = -0.5; $five = -5; $m = -1;
+print -$z, " ", int($h), " ", $z * $m, " ", $z / $five, "\n";
+print -0, " ", -0.0, " ", int(-0.5), " ", 0 * -1, " ", 0 / -5, "\n";
+$n = -$z; print $n == 0 ? "equal " : "differ ", $n + 0, " $n\n";
+print -(-$z), " ", - -0, " ", -"0", "\n";
+--- stdout
+-0 -0 -0 -0
+-0 -0 -0 -0 -0
+equal 0 -0
+0 0 -0
