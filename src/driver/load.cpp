@@ -42,6 +42,11 @@ i32 run_protected(Command *list, int context, i32 base) {
     i32 top;
     try {
         top = cmd_exec(list, context, base);
+        // The results may be the block's localised variables, which the unwinding below
+        // puts back: they are copied first, as a subroutine's and an eval string's are.
+        Scalar **st = stack_vector();
+        for (i32 k = base + 1; k <= top; k++)
+            if (st[k]) st[k] = scalar_temp_copy(st[k]);
     } catch (Unwind &u) {
         if (u.target != entry) {
             // A jump to a loop outside the block: it leaves the eval too; the loop that
