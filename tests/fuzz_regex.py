@@ -5,11 +5,12 @@ Usage: fuzz_regex.py WICK [--seconds N] [--seed S] [--batch N]
 
 Each batch is one script of mostly constant patterns (so the check strings, the statement
 shortcuts and the position hint all take part) and some interpolated ones, some with the
-i modifier, over subjects
-without newlines. Every result is compared with a reading of the same operations built on
-Python's re module, which agrees with wick's matcher on this subset of the syntax (no
-counts on groups, no newlines, ASCII case folding). A crash, a sanitizer report, a hang or
-a different result is a failure; a pattern wick refuses to compile leaves its batch.
+i modifier, over subjects without newlines. Every result is compared with a reading of the
+same operations built on Python's re module, which agrees with wick's matcher on this
+subset of the syntax (no counts on groups, no newlines, ASCII case folding), except for
+back-references inside their own group, which a small model of the executor reads (see
+Model below). A crash, a sanitizer report, a hang or a different result is a failure; a
+pattern wick refuses to compile leaves its batch.
 """
 import argparse
 import os
@@ -91,7 +92,14 @@ def gen_expr(rng, depth, groups):
 
 
 def gen_pattern(rng):
-    text, _, groups = gen_expr(rng, 0, 0)
+    if rng.random() < 0.1:
+        # A repeated group that refers to itself, which random patterns rarely make.
+        head = "(%s|%s\\1%s)%s" % (rng.choice("ab"), rng.choice("abx"),
+                                    rng.choice(["", "a", "b"]), rng.choice("+*"))
+        text, _, groups = gen_expr(rng, 1, 1)
+        text = head + text
+    else:
+        text, _, groups = gen_expr(rng, 0, 0)
     # A $ that is not the end of a branch would interpolate a variable.
     if re.search(r"\$[^|)]", text):
         text = text.replace("$", "")
@@ -180,8 +188,238 @@ def ref_split(rx, s, ngroups):
     return "%d %s" % (len(fields), "|".join(fields))
 
 
-def expected(pattern, ngroups, subject, fold):
-    rx = re.compile(pattern, re.I if fold else 0)
+# ---------------------------------------------------------------------------------------
+# A back-reference inside its own group (\1 within group 1) reads the group's tentative
+# start and end: the start of the pass now being tried and the end of the previous pass.
+# When a pass starts where the previous one ended the two are equal and the reference
+# matches empty ("abab" =~ /(a|b\1)+/ matches all of abab); when the group opened again
+# further on, the end lies before the start and the reference fails. Python's matcher
+# refuses such references to an open group, so patterns that have one are matched by the
+# small backtracking reading below, which notes a group's start when it opens and its end
+# when it closes and puts each back when the path that noted it is abandoned. On other
+# patterns it must agree with Python's matcher, which the batches check now and then.
+
+WORD = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
+SPACE = set(" \t\n\v\f\r")
+DIGIT = set("0123456789")
+
+
+class Parsed:
+    def __init__(self, pattern):
+        self.text = pattern
+        self.i = 0
+        self.groups = 0
+        self.open = []
+        self.self_reference = False
+        self.tree = self.alternation()
+        if self.i != len(pattern):
+            raise ValueError("unparsed text in %r" % pattern)
+
+    def peek(self):
+        return self.text[self.i] if self.i < len(self.text) else ""
+
+    def alternation(self):
+        branches = [self.branch()]
+        while self.peek() == "|":
+            self.i += 1
+            branches.append(self.branch())
+        return ("alt", branches)
+
+    def branch(self):
+        items = []
+        while self.peek() not in ("", "|", ")"):
+            items.append(self.piece())
+        return items
+
+    def piece(self):
+        atom = self.atom()
+        c = self.peek()
+        if c in ("*", "+", "?"):
+            self.i += 1
+            return ("rep", atom, 1 if c == "+" else 0, 1 if c == "?" else None)
+        if c == "{":
+            close = self.text.index("}", self.i)
+            body = self.text[self.i + 1:close]
+            self.i = close + 1
+            if "," in body:
+                lo, hi = body.split(",")
+                return ("rep", atom, int(lo), int(hi) if hi else None)
+            return ("rep", atom, int(body), int(body))
+        return atom
+
+    def atom(self):
+        c = self.peek()
+        self.i += 1
+        if c == "(":
+            self.groups += 1
+            n = self.groups
+            self.open.append(n)
+            inner = self.alternation()
+            if self.peek() != ")":
+                raise ValueError("unclosed group")
+            self.i += 1
+            self.open.pop()
+            return ("group", n, inner)
+        if c == ".":
+            return ("set", lambda ch: ch != "\n")
+        if c == "^":
+            return ("bol",)
+        if c == "$":
+            return ("eol",)
+        if c == "[":
+            close = self.text.index("]", self.i + 1)
+            body = self.text[self.i:close]
+            self.i = close + 1
+            negated = body.startswith("^")
+            if negated:
+                body = body[1:]
+            members = set()
+            k = 0
+            while k < len(body):
+                if k + 2 < len(body) and body[k + 1] == "-":
+                    members.update(chr(x) for x in range(ord(body[k]), ord(body[k + 2]) + 1))
+                    k += 3
+                else:
+                    members.add(body[k])
+                    k += 1
+            return ("set", lambda ch: (ch in members) != negated)
+        if c == "\\":
+            e = self.peek()
+            self.i += 1
+            if e.isdigit():
+                n = int(e)
+                if n in self.open:
+                    self.self_reference = True
+                return ("ref", n)
+            classes = {"d": lambda ch: ch in DIGIT, "D": lambda ch: ch not in DIGIT,
+                       "w": lambda ch: ch in WORD, "W": lambda ch: ch not in WORD,
+                       "s": lambda ch: ch in SPACE, "S": lambda ch: ch not in SPACE}
+            if e in classes:
+                return ("set", classes[e])
+            if e in ("b", "B"):
+                return ("boundary", e == "b")
+            return ("char", e)
+        return ("char", c)
+
+
+class ModelMatch:
+    def __init__(self, subject, spans):
+        self.subject = subject
+        self.spans = spans
+
+    def start(self):
+        return self.spans[0][0]
+
+    def end(self):
+        return self.spans[0][1]
+
+    def group(self, i):
+        s, e = self.spans[i]
+        if s is None or e is None or e < s:
+            return None
+        return self.subject[s:e]
+
+
+class Model:
+    """The executor's reading of a pattern, with rx.search(s, pos) like Python's."""
+
+    def __init__(self, parsed, fold):
+        self.tree = parsed.tree
+        self.groups = parsed.groups
+        self.fold = fold
+
+    def search(self, subject, pos=0):
+        s = subject.lower() if self.fold else subject
+        for at in range(pos, len(s) + 1):
+            self.ts = [None] * (self.groups + 1)
+            self.te = [None] * (self.groups + 1)
+            self.found = None
+            if self.node(self.tree, s, at, self.finish):
+                spans = [(at, self.found[0])] + self.found[1]
+                return ModelMatch(subject, spans)
+        return None
+
+    def finish(self, p):
+        self.found = (p, list(zip(self.ts[1:], self.te[1:])))
+        return True
+
+    def sequence(self, items, k, s, p, cont):
+        if k == len(items):
+            return cont(p)
+        return self.node(items[k], s, p, lambda q: self.sequence(items, k + 1, s, q, cont))
+
+    def node(self, n, s, p, cont):
+        kind = n[0]
+        if kind == "alt":
+            return any(self.sequence(b, 0, s, p, cont) for b in n[1])
+        if kind == "char":
+            c = n[1].lower() if self.fold else n[1]
+            return p < len(s) and s[p] == c and cont(p + 1)
+        if kind == "set":
+            return p < len(s) and n[1](s[p]) and cont(p + 1)
+        if kind == "bol":
+            return p == 0 and cont(p)
+        if kind == "eol":
+            return p == len(s) and cont(p)
+        if kind == "boundary":
+            before = p > 0 and s[p - 1] in WORD
+            here = p < len(s) and s[p] in WORD
+            return ((before != here) == n[1]) and cont(p)
+        if kind == "ref":
+            if n[1] > self.groups:
+                return False
+            b, e = self.ts[n[1]], self.te[n[1]]
+            if b is None or e is None or e < b:
+                return False
+            text = s[b:e]
+            return s.startswith(text, p) and cont(p + len(text))
+        if kind == "group":
+            g = n[1]
+            old_start = self.ts[g]
+            self.ts[g] = p
+
+            def close(q):
+                old_end = self.te[g]
+                self.te[g] = q
+                if cont(q):
+                    return True
+                self.te[g] = old_end
+                return False
+
+            if self.node(n[2], s, p, close):
+                return True
+            self.ts[g] = old_start
+            return False
+        if kind == "rep":
+            atom, lo, hi = n[1], n[2], n[3]
+            if atom[0] in ("char", "set"):
+                # A run of one-character atoms: longest first, then shorter ones.
+                count = 0
+                while (hi is None or count < hi) and self.node(atom, s, p + count,
+                                                               lambda q: True):
+                    count += 1
+                return any(cont(p + c) for c in range(count, lo - 1, -1))
+
+            def loop(q, done):
+                if (hi is None or done < hi) and self.node(
+                        atom, s, q, lambda r: r > q and loop(r, done + 1)):
+                    return True
+                return done >= lo and cont(q)
+
+            return loop(p, 0)
+        raise ValueError("unknown node %r" % (n,))
+
+
+def compile_reference(pattern, fold):
+    """Python's matcher where it reads the pattern as wick does, the model elsewhere."""
+    parsed = Parsed(pattern)
+    if parsed.self_reference:
+        return Model(parsed, fold)
+    return re.compile(pattern, re.I if fold else 0)
+
+
+def expected(pattern, ngroups, subject, fold, rx=None):
+    rx = rx or compile_reference(pattern, fold)
     lines = [ref_match(rx, subject, ngroups),
              ref_global_list(rx, subject, ngroups),
              ref_subst(rx, subject, lambda m: "<>", True),
@@ -276,10 +514,21 @@ def main():
             for _ in range(args.batch):
                 p, g = gen_pattern(rng)
                 try:
-                    re.compile(p)
-                except re.error:
+                    parsed = Parsed(p)
+                    if not parsed.self_reference:
+                        re.compile(p)
+                except (re.error, ValueError):
                     continue
-                cases.append((p, g, gen_subject(rng), rng.random() < 0.25))
+                subject, fold = gen_subject(rng), rng.random() < 0.25
+                if not parsed.self_reference and rng.random() < 0.1:
+                    # The model must read every other pattern as Python's matcher does.
+                    mine = expected(p, g, subject, fold, Model(parsed, fold))
+                    if mine != expected(p, g, subject, fold):
+                        print("FAIL: the model differs from Python's matcher on /%s/%s '%s'"
+                              % (p, "i" if fold else "", subject))
+                        print("0 passed, 1 failed")
+                        return 1
+                cases.append((p, g, subject, fold))
             ok, message = run_batch(args.wick, cases, workdir)
             if not ok:
                 print("FAIL:", message)

@@ -132,6 +132,18 @@ void pattern_make_current(SearchPattern *pat, Regex *rx, char *truebase, char *e
     current_pattern = pat;
 }
 
+void pattern_found_constant(SearchPattern *pat, const char *text, u32 length, const char *at,
+                            u32 n) {
+    Regex *rx = pat->regex;
+    if (!rx) return;
+    char *base = const_cast<char *>(text);
+    rx->group_starts[0] = const_cast<char *>(at);
+    rx->group_ends[0] = const_cast<char *>(at) + n;
+    for (u32 g = 1; g <= rx->group_count; g++) rx->group_starts[g] = rx->group_ends[g] = nullptr;
+    rx->last_group = 0;
+    pattern_make_current(pat, rx, base, base + length);
+}
+
 // ---------------------------------------------------------------------------------------
 // Matching
 
@@ -248,9 +260,9 @@ i32 do_match(Scalar *target, OpNode *node, int context, i32 *marks) {
         if (pat->flags & PAT_ONCE_ONLY) pat->flags |= PAT_SPENT;
         if (global) note_resume(rx, truebase);
         if (context == CONTEXT_LIST) top = push_groups(rx, top);
-        if (global || rx->group_count || match_variables_used || rx->fold ||
-            current_pattern == pat)
-            pattern_make_current(pat, rx, truebase, end);
+        // Every success becomes the source of the match variables, whatever the subject:
+        // after a match without group 1, $1 is undefined.
+        pattern_make_current(pat, rx, truebase, end);
         if (context != CONTEXT_LIST) return scalar_result(target, &scalar_yes, sp);
         if (!global) return top;
         continue;

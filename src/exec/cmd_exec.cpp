@@ -191,20 +191,6 @@ static inline Scalar *variable_value(Symbol *sym) {
 
 static Scalar *yes_no(bool m) { return m ? &scalar_yes : &scalar_no; }
 
-// Stores text into a match variable that exists.
-static void set_match_variable(const char *name, const char *text, u32 n) {
-    if (Symbol *sym = symbol_lookup(name, 0)) scalar_set_text(symbol_value(sym), text, n);
-}
-
-// A fast test that found the constant stands for the match: the match variables get the
-// parts of the subject before, at and after it.
-static void set_match_variables(const char *text, u32 length, const char *at, u32 n) {
-    current_pattern = nullptr;
-    set_match_variable("`", text, (u32)(at - text));
-    set_match_variable("&", at, n);
-    set_match_variable("'", at + n, (u32)(text + length - (at + n)));
-}
-
 // The settings copy of a flip-flop: c takes the fast path of the saved Command s.
 static u16 copy_settings(Command *c, Command *s, u16 f) {
     c->flags &= CF_TEST_CONDITION | CF_MODIFIER_LOOP | CF_LABEL_PUSHED;
@@ -245,9 +231,12 @@ static Test string_compare(Command *c, u16 f, bool prefix, Walk &w, bool &m) {
     Scalar *v = variable_value(c->fast_symbol);
     if (constant_compare(c, v, prefix)) {
         if (!(f & CF_SURE_ON_MATCH)) return TEST_EVALUATE;
-        if (match_variables_used && prefix)
-            set_match_variables(v->text, v->length, v->text, c->fast_length);
-        if (c->fast_pattern) last_used_pattern = c->fast_pattern;
+        if (c->fast_pattern) {
+            if (prefix)
+                pattern_found_constant(c->fast_pattern, v->text, v->length, v->text,
+                                       c->fast_length);
+            last_used_pattern = c->fast_pattern;
+        }
         m = !(f & CF_TEST_NEGATED);
     } else {
         if (!(f & CF_SURE_ON_MISMATCH)) return TEST_EVALUATE;
@@ -271,8 +260,10 @@ static Test scan_match(Command *c, u16 f, Walk &w, bool &m) {
     i64 &useful = k->value.count;
     if (found && (f & CF_SURE_ON_MATCH)) {
         useful++;
-        if (match_variables_used) set_match_variables(t, v->length, found, k->length);
-        if (c->fast_pattern) last_used_pattern = c->fast_pattern;
+        if (c->fast_pattern) {
+            pattern_found_constant(c->fast_pattern, t, v->length, found, k->length);
+            last_used_pattern = c->fast_pattern;
+        }
         m = !(f & CF_TEST_NEGATED);
     } else if (!found && (f & CF_SURE_ON_MISMATCH)) {
         useful++;

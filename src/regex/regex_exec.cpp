@@ -2,9 +2,11 @@
 // string, start string, start class, anchoring), runs the node program by backtracking
 // at the positions left, and records where the match and its groups lie.
 // Invariants: backtracking state lives on one explicit growable stack, never on the
-// machine stack; a group's start and end are committed together when it closes and are
-// put back when the path that closed it is abandoned, so a back-reference only sees groups
-// of the path being tried; calls never nest, so the state is process-wide and reused
+// machine stack; a group's tentative start is noted when it opens and its end when it
+// closes, and each is put back when the path that noted it is abandoned, so a
+// back-reference only sees groups of the path being tried (inside its own repeated group
+// it sees the new start with the previous end); calls never nest, so the state is
+// process-wide and reused
 // (nothing is allocated per call once the buffers have grown).
 #include <cstdio>
 
@@ -23,8 +25,8 @@ namespace {
 enum : u32 {
     FRAME_ALT = 0,     // the alternatives from a node on, all starting at pos
     FRAME_REPEAT = 1,  // a repeat whose run starts at pos: aux is the largest count left
-    FRAME_GROUP = 2,   // a group's previous end (pos) and start (aux: offset + 1, or 0)
-    FRAME_OPEN = 3,    // where a group was open before (pos), when it opened again
+    FRAME_CLOSE = 2,   // a group's previous tentative end (pos), when it closed again
+    FRAME_OPEN = 3,    // a group's previous tentative start (pos), when it opened again
 };
 
 struct Frame {
@@ -43,7 +45,7 @@ struct Executor {
     int before;       // the character before the start
     bool multiline;   // $*
     bool tried;       // a try was made in this call
-    bool dirty;       // a group closed with no undo entry: clear before the next try
+    bool dirty;       // a group boundary noted with no undo entry: clear before a try
     char *input;      // where the last successful run ended
     Frame *stack;
     u32 capacity;
@@ -54,11 +56,9 @@ struct Executor {
 static Executor ex;
 
 // Group boundaries noted by the running program (back-references read them); index 0
-// is unused. A group's start is noted in open_at when it opens and copied into the
-// tentative start when it closes.
+// is unused. Every try starts with them clear.
 static char *tentative_start[REGEX_MAX_GROUPS + 1];
 static char *tentative_end[REGEX_MAX_GROUPS + 1];
-static char *open_at[REGEX_MAX_GROUPS + 1];
 
 // The lower-cased copy a folding Regex searches; kept and grown between calls.
 static char *fold_buffer;
@@ -127,14 +127,13 @@ static void clear_tentative() {
     // have, plain stores beat the start-up cost of a block clear.
     u32 count = u32(ex.rx->group_count) + 1;
     switch (count) {
-    case 4: tentative_start[3] = tentative_end[3] = open_at[3] = nullptr; [[fallthrough]];
-    case 3: tentative_start[2] = tentative_end[2] = open_at[2] = nullptr; [[fallthrough]];
-    case 2: tentative_start[1] = tentative_end[1] = open_at[1] = nullptr; [[fallthrough]];
-    case 1: tentative_start[0] = tentative_end[0] = open_at[0] = nullptr; break;
+    case 4: tentative_start[3] = tentative_end[3] = nullptr; [[fallthrough]];
+    case 3: tentative_start[2] = tentative_end[2] = nullptr; [[fallthrough]];
+    case 2: tentative_start[1] = tentative_end[1] = nullptr; [[fallthrough]];
+    case 1: tentative_start[0] = tentative_end[0] = nullptr; break;
     default:
         memset(tentative_start, 0, count * sizeof(char *));
         memset(tentative_end, 0, count * sizeof(char *));
-        memset(open_at, 0, count * sizeof(char *));
     }
     ex.dirty = false;
 }
@@ -355,25 +354,30 @@ static bool regex_match(char *node, char *p) {
             u32 n = regex_arg(node, 0);
             if (n > group_count) unknown_node(node);
             // A later iteration that fails must not leave its start behind for the
-            // close of an earlier one that a backtrack resumes.
-            if (choices && open_at[n] != p) push(FRAME_OPEN | n << 2, open_at[n], 0);
-            open_at[n] = p;
+            // close of an earlier one that a backtrack resumes. Without a choice to go
+            // back to, failing ends the try: nothing to put back.
+            if (!choices)
+                ex.dirty = true;
+            else if (tentative_start[n] != p)
+                push(FRAME_OPEN | n << 2, tentative_start[n], 0);
+            tentative_start[n] = p;
             break;
         }
         case RX_CLOSE: {
             u32 n = regex_arg(node, 0);
             if (n > group_count) unknown_node(node);
-            if (choices) {
-                char *old = tentative_start[n];
-                push(FRAME_GROUP | n << 2, tentative_end[n], old ? u32(old - bos) + 1 : 0);
-            } else {
-                ex.dirty = true;  // failing now ends the try: nothing to put back
-            }
-            tentative_start[n] = open_at[n];
+            if (!choices)
+                ex.dirty = true;
+            else if (tentative_end[n] != p)
+                push(FRAME_CLOSE | n << 2, tentative_end[n], 0);
             tentative_end[n] = p;
             break;
         }
         case RX_GROUPREF: {
+            // The tentative start and end: inside the group's own repetition the start is
+            // the current pass's and the end the previous pass's, so a pass that starts
+            // where the previous one ended sees an empty group. An end before the start
+            // (the group opened again further on) is no text at all: the reference fails.
             u32 n = regex_arg(node, 0);
             if (n > group_count) goto fail;  // \7 with fewer groups never matches
             char *s = tentative_start[n];
@@ -398,14 +402,12 @@ static bool regex_match(char *node, char *p) {
             if (sp == 0) return false;
             Frame f = ex.stack[--sp];
             u32 kind = f.code & 3;
-            if (kind == FRAME_GROUP) {
-                u32 n = f.code >> 2;
-                tentative_end[n] = f.pos;
-                tentative_start[n] = f.aux ? bos + (f.aux - 1) : nullptr;
+            if (kind == FRAME_CLOSE) {
+                tentative_end[f.code >> 2] = f.pos;
                 continue;
             }
             if (kind == FRAME_OPEN) {
-                open_at[f.code >> 2] = f.pos;
+                tentative_start[f.code >> 2] = f.pos;
                 continue;
             }
             choices--;

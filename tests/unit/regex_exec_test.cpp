@@ -221,7 +221,12 @@ const Case cases[] = {
     {"(a)\\2", "aa", "no"},
     {"(a(b)x|ab)\\2", "abb", "no"},  // group 2 belonged to an abandoned alternative
     {"(a(b)x|ab)\\2", "abxb", "(0,4)(0,3)(1,2)"},
-    {"(a|b\\1)+", "aba", "(0,3)(1,3)"},  // \1 inside group 1: the previous iteration
+    // \1 inside group 1: the new pass's start with the previous pass's end, which are
+    // equal when the pass starts where the previous one ended: \1 matches empty.
+    {"(a|b\\1)+", "aba", "(0,3)(2,3)"},
+    {"(a|b\\1)+", "abab", "(0,4)(3,4)"},
+    {"(a|b\\1c)+", "abc", "(0,3)(1,3)"},
+    {"((b\\2|a)c)+", "acbac", "(0,2)(0,2)(0,1)"},  // reopened further on: no text
     {"(a)\\1{2}", "aaaa", "(0,3)(0,1)"},
     {"(.)(.)\\2\\1", "xabbay", "(1,5)(1,2)(2,3)"},
     // Start offsets after the subject begin; a group reaching before them is impossible.
@@ -489,7 +494,7 @@ struct Reference {
     const char *bos, *end;
     int before;
     bool multiline;
-    std::vector<const char *> open, ts, te, final_s, final_e;
+    std::vector<const char *> ts, te, final_s, final_e;
     const char *final_end = nullptr;
 
     static bool word(int c) { return isalnum(c) && c < 128 ? true : c == '_'; }
@@ -565,21 +570,22 @@ struct Reference {
                     if (m(regex_next(node), p + k)) return true;
                 return false;
             }
+            // The tentative start is noted at the open and the end at the close, so a
+            // reference inside the group's own repetition sees the new start and the
+            // previous end.
             case RX_OPEN: {
                 u16 g = regex_arg(node, 0);
-                const char *saved = open[g];
-                open[g] = p;
+                const char *saved = ts[g];
+                ts[g] = p;
                 if (m(regex_next(node), p)) return true;
-                open[g] = saved;
+                ts[g] = saved;
                 return false;
             }
             case RX_CLOSE: {
                 u16 g = regex_arg(node, 0);
-                const char *s = ts[g], *e = te[g];
-                ts[g] = open[g];
+                const char *e = te[g];
                 te[g] = p;
                 if (m(regex_next(node), p)) return true;
-                ts[g] = s;
                 te[g] = e;
                 return false;
             }
@@ -620,7 +626,6 @@ struct Reference {
         bool only_first = (r->anchoring & REGEX_ANCHORED) && !(r->anchoring & REGEX_IMPLICIT) &&
                           !multiline;
         for (const char *q = bos; q <= end; q++) {
-            open.assign(groups, nullptr);
             ts.assign(groups, nullptr);
             te.assign(groups, nullptr);
             if (m(r->program + 1, q) && final_end - bos >= o.least) {

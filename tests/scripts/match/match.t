@@ -142,6 +142,89 @@ plus [b] []
 undefined
 [hell][o w][orld]
 
+=== a match without groups leaves the digit variables undefined
+# Whatever the subject (a constant in either quotes, a folded expression, a variable, an
+# interpolated string, a number), a successful match becomes the source of $1: without a
+# group 1, $1 is undefined. A failed match leaves the last success in place. (The script
+# names none of the variables of the whole match, which would keep every match's text.)
+--- script
+$x = "abc";
+$1 = 'stored'; 'abc' =~ /b/; print defined($1) ? 'def' : 'undef', "\n";
+$1 = 'stored'; "abc" =~ /b/; print defined($1) ? 'def' : 'undef', "\n";
+"q" =~ /(q)/; ('a' . 'bc') =~ /b/; print defined($1) ? 'def' : 'undef', "\n";
+"q" =~ /(q)/; $x =~ /b./; print defined($1) ? 'def' : 'undef', "\n";
+"q" =~ /(q)/; "a$x" =~ /ab/; print defined($1) ? 'def' : 'undef', "\n";
+"q" =~ /(q)/; 345 =~ /4/; print defined($1) ? 'def' : 'undef', "\n";
+"q" =~ /(q)/; @l = ('abc' =~ /c/); print defined($1) ? 'def' : 'undef', " @l\n";
+"q" =~ /(q)/; 'abc' =~ /x/; print defined($1) ? "def $1" : 'undef', "\n";
+--- stdout
+undef
+undef
+undef
+undef
+undef
+undef
+undef 1
+def q
+
+=== a match decided by a statement's fast test is the source of the variables
+# The scan for a constant and the anchored compare stand for the match: $1 is undefined
+# after them.
+--- script
+$x = "xabcx";
+"q" =~ /(q)/; print "$1\n";
+if ($x =~ /abc/) { print defined($1) ? "def $1\n" : "undef\n"; }
+"q" =~ /(q)/; print "$1\n";
+if ($x =~ /^xab/) { print defined($1) ? "def $1\n" : "undef\n"; }
+"q" =~ /(q)/; print "$1\n";
+print "found\n" if $x =~ /bc/;
+print defined($1) ? "def $1\n" : "undef\n";
+--- stdout
+q
+undef
+q
+undef
+q
+found
+undef
+
+=== the fast tests set the whole-match variables
+# With $&, $` and $' in the script the fast tests give them the subject's parts, and $1
+# is still undefined after them.
+--- script
+$x = "xabcx";
+"q" =~ /(q)/; print "$1\n";
+if ($x =~ /abc/) { print "[$`|$&|$'] ", defined($1) ? "def $1\n" : "undef\n"; }
+"q" =~ /(q)/; print "$1\n";
+if ($x =~ /^xab/) { print "[$`|$&|$'] ", defined($1) ? "def $1\n" : "undef\n"; }
+$x = "changed"; print "[$`|$&|$']\n";
+--- stdout
+q
+[x|abc|x] undef
+q
+[|xab|cx] undef
+[|xab|cx]
+
+=== a back-reference inside its own repeated group
+# The reference reads the group's tentative start and end: the start of the pass being
+# tried and the end of the previous pass. A pass that starts where the previous one ended
+# sees the group empty; a group opened again further on gives no text and the reference
+# fails; a group of an abandoned alternative is never seen.
+--- script
+"abab" =~ /(a|b\1)+/; print "[$&] [$1]\n";
+"abcbc" =~ /(a|b\1c)+/; print "[$&] [$1]\n";
+"acbac" =~ /((b\2|a)c)+/; print "[$&] [$1] [$2]\n";
+print "xabb" =~ /(a(b)x|ab)\2/ ? "match\n" : "no match\n";
+"aabaa" =~ /(a+)b\1/; print "[$&] [$1]\n";
+$_ = "abab"; s/(a|b\1)+/<$1>/; print "$_\n";
+--- stdout
+[abab] [b]
+[abcbc] [bc]
+[ac] [ac] [a]
+no match
+[aabaa] [aa]
+<b>
+
 === group variables survive a change of the subject
 # The text the variables read belongs to the match, not to the variable.
 --- script
