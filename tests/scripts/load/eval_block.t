@@ -1,5 +1,6 @@
 # eval of a block: its results are copied before the block's locals are put back, as a
 # subroutine's and an eval string's are.
+# Catches a result read after the restore (the value from before the block).
 
 === an eval block's value is read before its locals are restored
 --- script
