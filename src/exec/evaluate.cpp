@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 
 #include "builtins/builtins.h"
+#include "builtins/caller.h"
 #include "builtins/sprintf.h"
+#include "builtins/timefields.h"
+#include "builtins/vec.h"
 #include "driver/driver.h"
 #include "exec/operations.h"
 #include "front/construct.h"
@@ -1012,12 +1015,26 @@ static i32 perform(Frame &f, i32 top) {
         case OP_REQUIRE: case OP_DOFILE: case OP_EVAL: case OP_EVALONCE:
             return load_operation(node, f.context, f.marks);
 
+        // --- Bit fields, call frames and broken-down times
+        case OP_VEC:  // vec(s, offset, width); bound to s for a store in lvalue mode
+            result = vec_get(node, f.subject, ST(1), ST(2), ST(3));
+            break;
+        case OP_CALLER:
+            return caller_info(node, f.context, f.marks);
+        case OP_LOCALTIME:  // the nine fields of a time, the current one without operand
+        case OP_GMTIME: {
+            bool given = node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL;
+            i32 t = given ? number_to_int32(scalar_to_number(ST(1))) : host_time();
+            HostTime tm;
+            bool ok = code == OP_LOCALTIME ? host_local_time(t, &tm) : host_universal_time(t, &tm);
+            return time_fields(f.subject, ok ? &tm : nullptr, f.context, f.base);
+        }
+
         // --- Operations of pieces that are not built yet
         case OP_PACK: case OP_UNPACK:
-        case OP_VEC: case OP_CALLER:
         case OP_SORT: case OP_REVERSE: case OP_SPLICE: case OP_GREP: case OP_WRITE:
         case OP_DBMOPEN: case OP_DBMCLOSE: case OP_CHDIR:
-        case OP_TIMES: case OP_LOCALTIME: case OP_GMTIME: case OP_TRUNCATE: case OP_LSTAT:
+        case OP_TIMES: case OP_TRUNCATE: case OP_LSTAT:
         case OP_STAT: case OP_CRYPT: case OP_ALARM: case OP_SLEEP:
         case OP_FLOCK:
             not_built(code);

@@ -5,5 +5,3 @@
 #include "front/front.h"
 #include "host/host.h"
 #include "values/values.h"
-
-void vec_store(Scalar *, Scalar *) { fatal_error("panic: vec is not built yet"); }
