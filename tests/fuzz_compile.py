@@ -11,12 +11,12 @@ Failing inputs are written to fuzz-failures/ in the current directory.
 """
 import os
 import random
-import re
 import subprocess
 import sys
 import tempfile
 
 import script_cases
+from fuzz_support import SANITIZER_REPORT, keep_failure, names_another_program
 
 SEED = 20240607
 DEFAULT_COUNT = 400
@@ -75,11 +75,6 @@ def mutate(rng, text):
     return b"\n".join(lines)
 
 
-def safe(script):
-    # A first line "#!" may name another program to run, or carry switches such as -v.
-    return not script.lstrip(b" ").startswith(b"#!")
-
-
 def check(wick, script, work, env):
     path = os.path.join(work, "script.wk")
     with open(path, "wb") as f:
@@ -93,7 +88,7 @@ def check(wick, script, work, env):
     err = proc.stderr.decode("latin-1")
     if proc.returncode < 0:
         return f"killed by signal {-proc.returncode}\n{err[-2000:]}"
-    if re.search(r"ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer", err):
+    if SANITIZER_REPORT.search(err):
         return f"sanitizer report\n{err[-4000:]}"
     if proc.returncode == 0:
         if not err.endswith("script.wk syntax OK\n"):
@@ -118,7 +113,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="wickfuzz") as work:
         while made < count:
             script = mutate(rng, rng.choice(corpus))
-            if not safe(script):
+            if names_another_program(script):
                 continue
             made += 1
             for name in os.listdir(work):
@@ -126,10 +121,7 @@ def main():
             problem = check(wick, script, work, env)
             if problem:
                 failures += 1
-                os.makedirs("fuzz-failures", exist_ok=True)
-                saved = os.path.join("fuzz-failures", f"mutant{made}.wk")
-                with open(saved, "wb") as f:
-                    f.write(script)
+                saved = keep_failure(f"mutant{made}.wk", script)
                 print(f"mutant {made} ({saved}): {problem}")
     print(f"{count - failures} passed, {failures} failed")
     return 1 if failures else 0

@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+from fuzz_support import SANITIZER_REPORT
+
 SUBJECT_CHARS = "aaabbbcc  x1_-.ABX"
 
 
@@ -475,7 +477,7 @@ def run_batch(wick, cases, workdir):
         except subprocess.TimeoutExpired:
             return False, "timeout in batch starting with %r" % (cases[0],) + kept(path)
         err = r.stderr.decode("latin-1")
-        if r.returncode < 0 or "Sanitizer" in err or "runtime error" in err:
+        if r.returncode < 0 or SANITIZER_REPORT.search(err):
             return False, "crash (status %d):\n%s" % (r.returncode, err[-3000:]) + kept(path)
         if r.returncode != 0:
             m = re.search(r"line (\d+)\.", err)

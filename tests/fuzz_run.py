@@ -28,6 +28,7 @@ import tempfile
 import time
 
 import script_cases
+from fuzz_support import SANITIZER_REPORT, UNSOUND_REPORT, keep_failure, names_another_program
 
 DEFAULT_SEED = 20261222
 
@@ -73,9 +74,8 @@ def read_corpus(directory):
 
 
 def safe(script):
-    # A "#!" line may name another program or carry switches; the others reach outside
-    # the run's directory or start processes.
-    if script.lstrip(b" ").startswith(b"#!"):
+    # Besides a "#!" line, these names reach outside the run's directory or start processes.
+    if names_another_program(script):
         return False
     return not re.search(rb"\b(unlink|rmdir|rename|chdir|chmod|chown|kill|fork|system|exec|"
                          rb"syscall|symlink|link|mkdir|utime|umask|chroot)\b|`|\.\./|['\"][<>+|]*\s*/", script)
@@ -145,10 +145,10 @@ def check(wick, script, env, timeout):
                 return "loop", None
             return "fail", f"no answer within {timeout} s"
     err = proc.stderr.decode("latin-1")
-    if re.search(r"ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer", err):
+    if SANITIZER_REPORT.search(err):
         if "hard rss limit exhausted" in err or "allocator is out of memory" in err:
             return "memory", None
-        only_leaks = not re.search(r"ERROR: AddressSanitizer|runtime error:", err)
+        only_leaks = not UNSOUND_REPORT.search(err)
         if only_leaks and GLOB_STORE.search(script):
             return "glob", None
         return "fail", f"sanitizer report\n{err[-6000:]}"
@@ -193,10 +193,7 @@ def main():
                 verdict, problem = future.result()
                 counts[verdict] += 1
                 if problem:
-                    os.makedirs("fuzz-failures", exist_ok=True)
-                    saved = os.path.join("fuzz-failures", f"run-{opts.seed}-{number}.wk")
-                    with open(saved, "wb") as f:
-                        f.write(script)
+                    saved = keep_failure(f"run-{opts.seed}-{number}.wk", script)
                     print(f"mutant {number} ({saved}): {problem}", flush=True)
     print(f"{counts['ok']} passed, {counts['loop']} looped, {counts['memory']} ran out of "
           f"memory, {counts['glob']} leaked abandoned *name slots, {counts['fail']} failed")
