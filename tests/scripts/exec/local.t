@@ -182,3 +182,26 @@ print "$x @a\n";
 --- stdout
 kept 4 1 2 3
 kept 1 2 3
+
+=== local inside a loop body is restored every pass
+--- script
+$x = 0;
+foreach $i (1, 2, 3) { local($x); $x .= $i; print "[$x]"; }
+print "[$x]\n";
+--- stdout
+[1][2][3][0]
+
+=== local values set inside eval are restored, also when it dies
+--- script
+$x = "outer";
+eval { local($x) = "block"; die "gone\n"; };
+print "$x\n";
+eval 'local($x) = "string"; print "in: $x\n"; die "gone\n"';
+print "$x\n";
+eval q{ local($x) = "kept"; 1 };
+print "$x\n";
+--- stdout
+outer
+in: string
+outer
+outer

@@ -168,14 +168,6 @@ print "\n";
 --- stdout
 1.1 2.1 2.2 1.2 2.1 2.2 
 
-=== local inside a loop body is restored every pass
---- script
-$x = 0;
-foreach $i (1, 2, 3) { local($x); $x .= $i; print "[$x]"; }
-print "[$x]\n";
---- stdout
-[1][2][3][0]
-
 === while reading a handle stops at a last line 0 without newline
 # The read fast path treats the record "0" as false; "0\n" is true.
 --- script

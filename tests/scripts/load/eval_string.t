@@ -174,21 +174,6 @@ for (1 .. 2) { eval '1 +;'; print length($@) > 0 ? "error\n" : "none\n"; }
 error
 error
 
-=== local values set inside eval are restored, also when it dies
---- script
-$x = "outer";
-eval { local($x) = "block"; die "gone\n"; };
-print "$x\n";
-eval 'local($x) = "string"; print "in: $x\n"; die "gone\n"';
-print "$x\n";
-eval q{ local($x) = "kept"; 1 };
-print "$x\n";
---- stdout
-outer
-in: string
-outer
-outer
-
 === __END__ in a text ends it
 --- script
 $r = eval "\$q = 3; __END__ this is ( not code";
