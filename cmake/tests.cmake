@@ -44,3 +44,6 @@ add_test(NAME install/manual
 add_test(NAME install/tree
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/install_test.py
                  ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+# The layer order: every #include of src/ and tools/ must be an arrow src/layers.txt allows.
+add_test(NAME layers/includes
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/check_layers.py ${CMAKE_SOURCE_DIR})

@@ -1,9 +1,9 @@
 // caller: walks the call frames from the current one. Frames entered through the
 // debugger's &DB'sub are not counted, so a debugger sees the script's own depths.
 // @DB'args receives the frame's own argument Scalars (no copies); it owns none of them.
-#include "builtins/builtins.h"
+#include "tree/tree.h"
 #include "builtins/caller.h"
-#include "exec/eval.h"
+#include "exec/operations.h"
 
 static Scalar **top_slot(i32 k) { return stack_grow(k - 1, 1) + k; }
 

@@ -1,8 +1,8 @@
 // keys, values, each and a whole hash in list context: walks of a Hash's iterator that
 // leave their results on the evaluation stack. keys and values restart the iteration
 // that each continues.
-#include "builtins/builtins.h"
-#include "exec/eval.h"
+#include "builtins/hashiter.h"
+#include "exec/exec.h"
 
 static Scalar *last_each_key;  // the key handed out by the last each in list context
 

@@ -3,16 +3,13 @@
 // Invariants: whenever a pattern becomes current, the text its Regex's group positions
 // point at is owned by the Regex (its subject copy), so $1 never reads a subject that has
 // since changed; a global search resumes from an offset, never from a stale pointer.
-#include "builtins/builtins.h"
+#include "builtins/match.h"
 #include "builtins/pattern.h"
-#include "exec/eval.h"
+#include "exec/exec.h"
 #include "front/construct.h"
 #include "front/lexer.h"
 #include "regex/regex.h"
 
-SearchPattern *current_pattern;
-SearchPattern *last_used_pattern;
-bool match_variables_used;
 
 static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
 

@@ -3,7 +3,7 @@
 // the match variables. Private to the builtins.
 #pragma once
 
-#include "builtins/builtins.h"
+#include "tree/tree.h"
 
 // Evaluates the pattern's run-time expression above top with "|)" as the no-interpolation
 // set (its value lands at top + 1) and returns its text and length.

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "exec/eval.h"
+#include "exec/operations.h"
 
 namespace {
 

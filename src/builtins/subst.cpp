@@ -3,9 +3,9 @@
 // and nothing reads the match afterwards; the general method reads a snapshot of the
 // subject owned by the Regex whenever a replacement is evaluated or the match variables
 // may be read, so the script can change the subject meanwhile without harm.
-#include "builtins/builtins.h"
+#include "builtins/subst.h"
 #include "builtins/pattern.h"
-#include "exec/eval.h"
+#include "exec/exec.h"
 #include "front/construct.h"
 #include "regex/regex.h"
 

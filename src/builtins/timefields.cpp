@@ -1,6 +1,6 @@
 // localtime and gmtime: the fields of a broken-down time as temporaries on the stack.
 #include "builtins/timefields.h"
-#include "exec/eval.h"
+#include "exec/operations.h"
 
 i32 time_fields(Scalar *subject, const HostTime *time, int context, i32 m0) {
     if (context != CONTEXT_LIST || !time) {

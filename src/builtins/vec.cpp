@@ -2,9 +2,9 @@
 // first; fields of 1 to 7 bits lie within one byte, from its low bits up, and bits that
 // would pass the byte's end read as 0 and are never written. A binding made for a store
 // serves that one store and is then undone.
-#include "builtins/builtins.h"
+#include "tree/tree.h"
 #include "builtins/vec.h"
-#include "exec/eval.h"
+#include "exec/operations.h"
 
 // Where a bound field lies: the byte in the lvalue offset; the width in the low byte of
 // the lvalue length and, for widths up to 7, the bit within the byte in its high byte.

@@ -1,39 +1,13 @@
-// Start-up and driver: the settings the command line switches make, the switch handler,
-// the include path and the script that start-up opened. Other subsystems read these.
+// Start-up and driver: the switch handler, the include path, the version texts and the
+// start-up phases. The settings the switches make are in values/settings.h.
 #pragma once
 
+#include "driver/load.h"
+#include "driver/line_switches.h"
 #include "values/values.h"
 
-extern bool autosplit_mode;       // -a
-extern bool syntax_check_only;    // -c
-extern bool debugger_enabled;     // -d
-extern bool loop_mode;            // -n
-extern bool print_loop_mode;      // -p
-extern bool line_end_mode;        // -l
-extern bool warnings_enabled;     // -w
-extern bool unsafe_unlink;        // -U
-extern bool undump_requested;     // -u
-extern bool preprocess_mode;      // -P
-extern bool switch_variables;     // -s
-extern bool path_search;          // -S
-extern bool extract_mode;         // -x
-extern char *extract_directory;   // -xdir, or null
-extern char *inplace_extension;   // -i[ext], or null
-extern bool create_all_symbols;   // the script uses eval, require, format or do FILE
-
-// The separator chosen by -0 (copied into record_separator after compilation).
-extern InputSeparator switch_separator;
-
-extern char *script_path;          // the script's name as messages show it
-extern HostStream *script_stream;  // the lexer reads the script from here
-extern Scalar *line_buffer;        // the lexer's current line
-extern Scalar *subroutine_name;    // "main", or the sub being compiled
-extern char *temporary_script;     // the -e temporary file's name while it exists
 extern Scalar *include_options;    // -I options collected for the preprocessor
 extern Symbol *inc_symbol;         // @INC and %INC
-
-extern int program_argc;
-extern char **program_argv;
 
 // The identification text and the numeric version made at start-up.
 extern char identification_text[];
@@ -41,8 +15,6 @@ extern char numeric_version[];
 constexpr int PATCH_LEVEL = 36;
 
 const char *process_switch(const char *text);
-// The switches of a #! line: the letters after its "wick -", up to the first space.
-void process_line_switches(const char *line);
 void add_include_dirs(const char *list);
 void print_usage(const char *program_path);
 [[noreturn]] void print_version_and_exit();
@@ -62,6 +34,9 @@ void extract_script();
 // used once; the run of the main statement list and the exit.
 void startup_special_symbols(int script_index);
 void startup_check_typos();
+// Warns "Possible typo" for each Symbol of main whose name starts with a byte in lo..hi and
+// was used only once, naming the line where the name was first seen.
+void symbol_check_typos(int lo, int hi);
 [[noreturn]] void startup_run_main();
 // Value magic for the special variable name (looked up, created only with
 // create_all_symbols), and for each one-character name of the text.
@@ -75,10 +50,3 @@ void attach_special_magic(const char *characters);
 // compiled list is left in eval_tree for the caller to take over.
 i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int context,
                     i32 base);
-// Runs a compiled statement list (an eval block) so that a fatal error inside it ends
-// only the block, its message in $@; results go above base, the new top returns.
-i32 run_protected(Command *list, int context, i32 base);
-// The evaluator's REQUIRE, DOFILE, EVAL and EVALONCE: compiles and runs the text (the
-// value of operand 1, or $_) through compile_and_run; the results go above marks[0] and
-// the new top is returned.
-i32 load_operation(OpNode *node, int context, i32 *marks);

@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "builtins/builtins.h"
 #include "driver/driver.h"
-#include "exec/eval.h"
 #include "exec/exec.h"
 #include "front/construct.h"
 #include "front/lexer.h"
@@ -389,7 +387,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
             return top;
         }
         Scalar **st = stack_vector();
-        bool loaded = context == CONTEXT_LIST ? top > base : top > base && scalar_true(st[top]);
+        bool loaded = context == CONTEXT_LIST ? top > base : top > base && scalar_truth(st[top]);
         if (loaded) {
             Symbol *file = statement ? statement->file : compile_position.file;
             Scalar *value = file ? scalar_duplicate(symbol_value(file)) : scalar_make("", 0);

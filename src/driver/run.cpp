@@ -7,14 +7,14 @@
 
 #include <cstdlib>
 
-#include "builtins/builtins.h"
 #include "driver/driver.h"
-#include "exec/eval.h"
+#include "front/lexer.h"
+#include "exec/exec.h"
+#include "front/construct.h"
 #include "front/parser.h"
 #include "host/host.h"
 #include "platform/platform.h"
 
-Scalar *form_feed;
 
 static int lookup_mode() { return create_all_symbols ? SYMBOL_CREATE : 0; }
 
@@ -169,6 +169,34 @@ void startup_special_symbols(int script_index) {
     startup_arguments(script_index);
     startup_environment();
     scalar_set_number(symbol_value(symbol_lookup("$", SYMBOL_CREATE)), (double)getpid());
+}
+
+// The standard handle names never count as typos.
+static bool standard_handle_name(const char *name) {
+    static const char *const names[] = {"STDIN", "STDOUT", "STDERR", "stdin", "stdout", "stderr"};
+    for (const char *n : names)
+        if (strcmp(name, n) == 0) return true;
+    return false;
+}
+
+void symbol_check_typos(int lo, int hi) {
+    if (!main_package || !main_package->buckets) return;
+    Command *statement = current_command ? current_command : &compile_position;
+    u16 saved_line = statement->line;
+    Command *saved_command = current_command;
+    current_command = statement;
+    for (int c = lo; c <= hi; c++) {
+        if (c < 0 || c > main_package->max) continue;
+        for (HashEntry *e = main_package->buckets[c]; e; e = e->next) {
+            Symbol *sym = e->value;
+            if (!is_symbol(sym) || (sym->flags & SCALAR_MULTI)) continue;
+            if (standard_handle_name(symbol_name(sym))) continue;
+            statement->line = symbol_body(sym)->line;
+            warn_message("Possible typo: \"%s\"", symbol_name(sym));
+        }
+    }
+    statement->line = saved_line;
+    current_command = saved_command;
 }
 
 void startup_check_typos() {

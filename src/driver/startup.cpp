@@ -8,7 +8,6 @@
 #include "driver/driver.h"
 #include "exec/exec.h"
 #include "front/construct.h"
-#include "front/front.h"
 #include "front/lexer.h"
 #include "front/parser.h"
 #include "host/host.h"

@@ -10,26 +10,13 @@
 
 #include "driver/driver.h"
 #include "exec/exec.h"
-#include "front/front.h"
+#include "front/lexer.h"
 #include "host/host.h"
 #include "platform/platform.h"
 
-bool autosplit_mode, syntax_check_only, debugger_enabled, loop_mode, print_loop_mode;
-bool line_end_mode, warnings_enabled, unsafe_unlink, undump_requested, preprocess_mode;
-bool switch_variables, path_search, extract_mode, create_all_symbols;
-char *extract_directory;
-char *inplace_extension;
-InputSeparator switch_separator = {const_cast<char *>("\n"), 1, '\n', false};
 
-char *script_path;
-HostStream *script_stream;
-Scalar *line_buffer;
-Scalar *subroutine_name;
-char *temporary_script;
 Scalar *include_options;
 Symbol *inc_symbol;
-int program_argc;
-char **program_argv;
 
 static HostStream *e_stream;   // the -e temporary file while lines are written to it
 static char *script_name;      // the name taken from the command line, then the path used

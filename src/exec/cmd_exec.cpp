@@ -9,14 +9,12 @@
 #include <bit>
 #include <cmath>
 
-#include "builtins/builtins.h"
-#include "driver/driver.h"
-#include "exec/eval.h"
-#include "front/construct.h"
-#include "front/front.h"
-#include "host/host.h"
+#include "builtins/match.h"
+#include "exec/operations.h"
+#include "host/read.h"
 
 const char *match_hint;
+char *goto_target;
 
 // ---------------------------------------------------------------------------------------
 // Direct jumps
@@ -181,11 +179,7 @@ static void clear_goto_target() {
 
 // The value of the variable a fast path reads, through its magic when it has value magic.
 static inline Scalar *variable_value(Symbol *sym) {
-    Scalar *v = symbol_value(sym);
-    if (v && v->magic && (symbol_body(sym)->symbol_flags & SYMBOL_VALUE_MAGIC)) {
-        Scalar *fresh = magic_get(v->magic);
-        if (fresh) v = fresh;
-    }
+    Scalar *v = symbol_scalar(sym);
     return v ? v : &scalar_undef;
 }
 
@@ -319,10 +313,8 @@ static Test read_line(Command *c, u16 f, Walk &w, bool &m) {
         }
         if (!fh || !(fh->flags & FH_ARGV)) break;
         if (!fh->input) return TEST_EVALUATE;  // the expression's read starts the walk
-        stream = io_next_argv(handle);
+        stream = io_argv_advance(handle);
         if (stream) continue;
-        io_close(handle, false);
-        fh->flags |= FH_START;
         break;
     }
     w.r = &scalar_undef;
@@ -403,7 +395,7 @@ static Test fast_test(Command *c, u16 &f, Walk &w, bool &m) {
         return TEST_DECIDED;
     case fast_variable:
         w.r = variable_value(c->fast_symbol);
-        m = scalar_true(w.r);
+        m = scalar_truth(w.r);
         return f & (m ? CF_SURE_ON_MATCH : CF_SURE_ON_MISMATCH) ? TEST_DECIDED : TEST_EVALUATE;
     case fast_anchored_match:
         if (!multiline_matching) return string_compare(c, f, true, w, m);
@@ -422,7 +414,7 @@ static Test fast_test(Command *c, u16 &f, Walk &w, bool &m) {
         temps_free_to(temps_base);
         w.p = evaluate(c->condition, wanted(w.context, f), w.top);
         w.r = value_at(w.p);
-        m = scalar_true(w.r);
+        m = scalar_truth(w.r);
         // The end test switched the range off: back to the start test.
         if (c->condition->op == OP_FLIP) f = copy_settings(c, flip_copy(c, 3), f);
         return TEST_DECIDED_NO_FLIP;

@@ -7,16 +7,18 @@
 #include <cmath>
 #include <sys/stat.h>
 
-#include "builtins/builtins.h"
 #include "builtins/caller.h"
+#include "builtins/hashiter.h"
+#include "builtins/match.h"
 #include "builtins/sprintf.h"
+#include "builtins/subst.h"
 #include "builtins/timefields.h"
 #include "builtins/vec.h"
-#include "driver/driver.h"
+#include "driver/load.h"
 #include "exec/operations.h"
-#include "front/construct.h"
-#include "front/lexer.h"
-#include "host/host.h"
+#include "host/fileops.h"
+#include "host/print.h"
+#include "host/read.h"
 #include "platform/platform.h"
 
 Scalar *last_result;
@@ -58,7 +60,6 @@ static inline i32 push(i32 top, Scalar *s) {
     return top + 1;
 }
 
-bool scalar_true(Scalar *s) { return scalar_truth(s); }
 
 // ---------------------------------------------------------------------------------------
 // Per-call state
@@ -75,16 +76,6 @@ struct Frame {
 };
 
 static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
-
-// The value of a Symbol's scalar, refreshed through its value magic.
-static Scalar *symbol_scalar(Symbol *sym) {
-    Scalar *v = symbol_value(sym);
-    if (v && v->magic && (symbol_body(sym)->symbol_flags & SYMBOL_VALUE_MAGIC)) {
-        Scalar *fresh = magic_get(v->magic);
-        if (fresh) v = fresh;
-    }
-    return v;
-}
 
 static void crement(Scalar *s, u16 flags) {
     // A plain number steps in place, as the increment and decrement would step it.
@@ -130,174 +121,6 @@ static i32 lvalue_step(Frame &f, u16 flags, i32 top, bool on_stack) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Command output and reading a handle
-
-// Back-quotes: the output of a command, joined (scalar context) or line by line (list).
-static i32 command_output(Frame &f, Operand &op, i32 top) {
-    Scalar *subject = f.subject;
-    interp_run(subject, op.p.str, top);
-    char *command = copy_string(scalar_to_string(subject));
-    HostStream *in = pipe_open(command, "r");
-    mem_free(command);
-    scalar_set_text(subject, "", 0);
-    if (!in) {
-        child_status = -1;
-        return f.context == CONTEXT_SCALAR ? push(top, subject) : top;
-    }
-    if (f.context == CONTEXT_SCALAR) {
-        while (scalar_read_line(subject, in, subject->length)) {
-        }
-        top = push(top, subject);
-    } else {
-        for (;;) {
-            Scalar *line = scalar_new(80);
-            if (!scalar_read_line(line, in, 0)) {
-                scalar_free(line);
-                break;
-            }
-            if (line->size > line->length + 21u) {
-                line->text = (char *)mem_realloc(line->text, (size_t)line->length + 1);
-                line->size = (u16)(line->length + 1);
-            }
-            top = push(top, scalar_mark_temp(line));
-        }
-    }
-    child_status = pipe_close(in);
-    return top;
-}
-
-static bool is_glob_special(int c) {
-    return c && strchr("$&*(){}[]'\";\\|?<>~`", c) != nullptr;
-}
-
-// A name from the expansion program that contains a special character and names no file
-// is not a match.
-static bool glob_name_missing(Scalar *record) {
-    const char *t = record->text;
-    bool special = false;
-    for (u32 i = 0; i < record->length && !special; i++) special = is_glob_special((u8)t[i]);
-    if (!special) return false;
-    struct stat st;
-    return stat(t, &st) < 0;
-}
-
-// The stream the read goes to: the handle's own, or the next file of the @ARGV walk, or
-// the expansion program's output of a file-name pattern.
-static HostStream *read_stream(Frame &f, Symbol *handle, u16 kind, i32 top) {
-    FileHandle *fh = symbol_file_handle(handle);
-    if (!fh) return nullptr;
-    if (fh->input) return fh->input;
-    if (fh->flags & FH_ARGV) {
-        if (fh->flags & FH_START) {
-            fh->flags &= (u8)~FH_START;
-            fh->line_number = 0;
-            Array *names = symbol_array_of(handle);
-            if (names->fill < 0) array_push(names, scalar_make("-", 1));
-        }
-        HostStream *s = io_next_argv(handle);
-        if (!s) {
-            io_close(handle, false);
-            fh->flags |= FH_START;
-        }
-        return s;
-    }
-    if (kind == A_GLOB) {
-        interp_run(f.subject, symbol_value(handle), top);
-        Scalar *command = scalar_temp_copy(&scalar_no);
-        scalar_set_string(command, "wickglob ");
-        scalar_append_scalar(command, f.subject);
-        scalar_append_text(command, " |", 2);
-        io_open(handle, command->text, command->length);
-        return symbol_file_handle(handle)->input;
-    }
-    return nullptr;
-}
-
-// Trims a record's buffer to its text when it has more than `spare` unused bytes.
-static void trim_record(Scalar *s, u32 spare, u32 size) {
-    if (s->state == STATE_CUT || !s->text || s->size <= s->length + spare + 1u) return;
-    s->text = (char *)mem_realloc(s->text, size);
-    s->size = (u16)size;
-}
-
-// <HANDLE>, <$name> and <pattern>: one record into the subject (scalar context) or every
-// record as a list, which is then the whole node's value.
-static i32 read_handle(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 top) {
-    Symbol *handle = op.p.sym;
-    if (kind == A_INDREAD)
-        handle = symbol_lookup(scalar_to_string(symbol_scalar(handle)), SYMBOL_CREATE);
-    last_read_handle = handle;
-    InputSeparator saved = record_separator;
-    if (kind == A_GLOB) {
-        flags |= FLAG_POSTFIX;
-        if (!symbol_file_handle(handle)) symbol_file_handle(handle) = filehandle_new();
-        record_separator.text = const_cast<char *>("");
-        record_separator.length = 1;
-        record_separator.character = 0;
-        record_separator.paragraph = false;
-    }
-    if (i > 1) f.context = CONTEXT_SCALAR;
-    bool list = f.context == CONTEXT_LIST;
-    Scalar *record = list ? scalar_new(0) : f.subject;
-    top = push(top, &scalar_undef);
-    HostStream *stream = read_stream(f, handle, kind, top);
-    FileHandle *fh = symbol_file_handle(handle);
-    if (!stream && warnings_enabled)
-        warn_message("Read on closed filehandle <%s>", symbol_name(handle));
-    // A record Scalar that had no buffer gets a small one, trimmed again after the read.
-    bool fresh = !list && !record->text && record != &scalar_undef;
-    if (fresh) scalar_grow(record, 80);
-    for (;;) {
-        if (!stream) {
-            slot(top) = &scalar_undef;
-            if (list) scalar_free(record);  // made for the list, never used
-            break;
-        }
-        int offset = 0;
-        if (f.node->op == OP_RCAT) offset = record->flags ? (int)record->length : 0;
-        if (!scalar_read_line(record, stream, offset)) {
-            stream_clear_error(stream);
-            stream = nullptr;
-            if (fh->flags & FH_ARGV) {
-                stream = io_next_argv(handle);
-                if (stream) continue;
-                io_close(handle, false);
-                fh->flags |= FH_START;
-            } else if (flags & FLAG_POSTFIX) {
-                io_close(handle, false);
-            }
-            slot(top) = &scalar_undef;
-            record_separator = saved;
-            if (list) {
-                top--;
-                scalar_mark_temp(record);
-                f.finished = true;
-                return top;
-            }
-            break;
-        }
-        fh->line_number++;
-        slot(top) = record;
-        if (flags & FLAG_POSTFIX) {
-            if (record->length &&
-                (u8)record->text[record->length - 1] == record_separator.character)
-                record->text[--record->length] = '\0';
-            if (glob_name_missing(record)) continue;
-        }
-        if (!list) {
-            if (fresh) trim_record(record, 80, record->length < 60 ? 80 : record->length + 40u);
-            break;
-        }
-        trim_record(record, 20, record->length + 1u);
-        scalar_mark_temp(record);
-        record = scalar_new(80);
-        top = push(top, record);
-    }
-    record_separator = saved;
-    return top;
-}
-
-// ---------------------------------------------------------------------------------------
 // The operand loop
 
 static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 top) {
@@ -328,11 +151,13 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
         interp_run(f.subject, op.p.str, top);
         return push(top, f.subject);
     case A_BACKTICK:
-        return command_output(f, op, top);
+        return io_command_output(f.subject, op.p.str, f.context, top);
     case A_READ:
     case A_INDREAD:
     case A_GLOB:
-        return read_handle(f, i, op, kind, flags, top);
+        if (i > 1) f.context = CONTEXT_SCALAR;  // a read after the first operand gives one record
+        return io_read(op.p.sym, kind, flags, f.context, f.subject, f.node->op == OP_RCAT,
+                       &f.finished, top);
     case A_ARYSTAB:
     case A_LARYSTAB: {
         Array *a = symbol_array_of(op.p.sym);
@@ -977,7 +802,7 @@ static i32 perform(Frame &f, i32 top) {
             return do_match(f.subject, node, f.context, f.marks);
         case OP_NMATCH:
             top = do_match(f.subject, node, CONTEXT_SCALAR, f.marks);
-            scalar_copy(f.subject, scalar_true(f.subject) ? &scalar_no : &scalar_yes);
+            scalar_copy(f.subject, scalar_truth(f.subject) ? &scalar_no : &scalar_yes);
             scalar_set_magic(f.subject);
             slot(top) = f.subject;
             return top;
@@ -985,7 +810,7 @@ static i32 perform(Frame &f, i32 top) {
             return do_subst(f.subject, node, f.base);
         case OP_NSUBST:
             top = do_subst(f.subject, node, f.base);
-            if (scalar_true(node->target))
+            if (scalar_truth(node->target))
                 scalar_set_text(node->target, "", 0);
             else
                 scalar_set_text(node->target, "1", 1);

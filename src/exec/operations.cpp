@@ -6,10 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "driver/driver.h"
 #include "exec/operations.h"
-#include "front/construct.h"
-#include "host/host.h"
 #include "platform/platform.h"
 
 static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
@@ -426,7 +423,7 @@ i32 range_into_array(OpNode *node, i32 *marks) {
 }
 
 bool flip_test(Operand &op, Scalar *value) {
-    if ((op.kind & A_MASK) != A_LITERAL) return scalar_true(value);
+    if ((op.kind & A_MASK) != A_LITERAL) return scalar_truth(value);
     FileHandle *fh = last_read_handle ? symbol_file_handle(last_read_handle) : nullptr;
     return fh && number_to_int32(scalar_to_number(value)) == fh->line_number;
 }
@@ -518,27 +515,46 @@ Scalar *select_output(Scalar *subject, Symbol *handle) {
     return subject;
 }
 
-int print_operation(OpNode *node, i32 *marks) {
-    Symbol *sym = handle_symbol(node, slot(marks[0] + 1));
-    if (!sym) sym = current_output_symbol;
-    FileHandle *fh = sym ? symbol_file_handle(sym) : nullptr;
-    if (!fh) {
-        if (warnings_enabled) warn_message("Filehandle never opened");
-        return 0;
+// ---------------------------------------------------------------------------------------
+// reset
+
+// Empties the scalar, array and hash of every Symbol of the table whose name starts with
+// the byte c.
+static void reset_names_starting(SymbolTable *table, int c) {
+    if (!table->buckets) return;
+    for (HashEntry *e = table->buckets[c & table->max]; e; e = e->next) {
+        Symbol *sym = e->value;
+        if (!is_symbol(sym) || e->key_length == 0 || u8(e->key[0]) != c) continue;
+        if (Scalar *v = symbol_value(sym)) {
+            v->length = 0;
+            v->number_valid = 0;
+            if (v->text) v->text[0] = '\0';
+        }
+        array_clear(symbol_array(sym));
+        Hash *h = symbol_hash(sym);
+        // Package tables stay: emptying one would free Symbols that compiled code uses.
+        if (h && h->coefficients != 0) {
+            hash_clear(h, false);
+            if (env_symbol && h == symbol_hash(env_symbol)) environment_clear();
+        }
     }
-    HostStream *out = fh->output;
-    if (!out) {
-        if (warnings_enabled)
-            warn_message(fh->input ? "Filehandle opened only for input" : "Print on closed filehandle");
-        return 0;
+}
+
+void reset_variables(const char *list, SymbolTable *table) {
+    if (!table) return;
+    if (!list || !*list) {
+        for (SearchPattern *p = table->patterns; p; p = p->next) p->flags &= ~PAT_SPENT;
+        return;
     }
-    int ok;
-    if (node->op == OP_PRINTF || marks[2] - marks[1] != 1) {
-        ok = io_print_list(node, out, marks);
-    } else {
-        ok = io_print(slot(marks[2]), out);
-        if (ok && !print_separator(out, output_record_separator)) ok = 0;
+    const u8 *s = reinterpret_cast<const u8 *>(list);
+    while (*s) {
+        int lo = *s, hi = *s;
+        if (s[1] == '-' && s[2]) {
+            hi = s[2];
+            s += 3;
+        } else {
+            s++;
+        }
+        for (int c = lo; c <= hi; c++) reset_names_starting(table, c);
     }
-    if ((fh->flags & FH_FLUSH) && stream_flush(out) < 0) ok = 0;
-    return ok;
 }

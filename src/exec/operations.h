@@ -1,9 +1,30 @@
-// The evaluator's own helpers for the larger operations (operations.cpp), shared by
-// evaluate.cpp alone. Subjects are the Scalars the operation writes its result into;
+// The operations the evaluator's dispatch hands out (operations.cpp): the larger
+// operations on arrays, hashes, strings and lists, and the jumps. Subjects are the Scalars the operation writes its result into;
 // none of these runs set-magic unless it says so.
 #pragma once
 
-#include "exec/eval.h"
+#include "exec/exec.h"
+
+// An element of a by its script subscript: minus $[, a negative index then counts from the
+// end; out of range gives scalar_undef (never created, also with create).
+Scalar *array_element(Array *a, double subscript, bool create);
+// Slices: kind 2 a list slice (operand 3's values), 1 an array slice, 0 a hash slice;
+// with lvalue the elements are created for a list assignment.
+i32 take_slice(Symbol *sym, Scalar *subject, int kind, bool lvalue, int context, i32 *marks);
+// Appends copies of operand 2's values to a; the last new Scalar or scalar_undef.
+Scalar *push_values(Array *a, i32 *marks);
+void unshift_values(Array *a, i32 *marks);
+// (list) x count.
+i32 repeat_list(i32 *marks);
+// lo .. hi in list context: numbers, or magic string increments.
+i32 do_range(int context, i32 *marks);
+// Joins the values after operand 1 with operand 1's value as separator into subject.
+void join_list(Scalar *subject, i32 *marks);
+// chop of one value (or of every element behind an array or hash lvalue marker); the
+// target receives the character removed.
+void chop_value(Scalar *target, Scalar *s);
+// &, | and ^ of two texts as bit strings, into subject.
+void string_bit_op(int code, Scalar *subject, Scalar *l, Scalar *r);
 
 // The Array or Hash of a Symbol, created when it has none.
 Array *symbol_array_of(Symbol *sym);
@@ -54,13 +75,8 @@ Symbol *handle_symbol(OpNode *node, Scalar *value);
 // select: the subject gets the current default output handle's name; a handle given
 // becomes the default (and current) output handle. set-magic.
 Scalar *select_output(Scalar *subject, Symbol *handle);
-// Writes $, or $\ (a null or empty separator writes nothing and is no failure); false
-// when the write failed (print.cpp).
-bool print_separator(HostStream *stream, Scalar *separator);
-// print and printf: 1 on success, 0 on failure.
-int print_operation(OpNode *node, i32 *marks);
 
-// The file handle operations open, close, eof, getc, tell, seek, read, sysread, recv,
-// syswrite, send, fcntl, ioctl, fileno and binmode: the result goes at marks[0] + 1, whose
-// index is returned (fileops.cpp).
-i32 file_operation(OpNode *node, Scalar *subject, int context, i32 *marks);
+// reset: with an empty list the table's ?...? patterns match again; otherwise the scalars,
+// arrays and hashes of the table whose names start with a byte of the list (ranges such
+// as a-z allowed) are emptied.
+void reset_variables(const char *list, SymbolTable *table);

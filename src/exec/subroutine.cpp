@@ -6,12 +6,8 @@
 // copied once, into temporaries, before its locals are restored.
 #include <unistd.h>
 
-#include "builtins/builtins.h"
-#include "driver/driver.h"
-#include "exec/eval.h"
-#include "front/construct.h"
-#include "front/front.h"
-#include "front/lexer.h"
+#include "exec/exec.h"
+#include "front/free.h"
 #include "platform/platform.h"
 
 CallFrame *current_frame;
@@ -124,9 +120,7 @@ static Symbol *called_symbol(Operand &o) {
     if ((o.kind & A_MASK) == A_WORD) return o.p.sym;
     Symbol *var = o.p.sym;
     if (!var || !is_symbol(var)) return nullptr;
-    Scalar *v = symbol_value(var);
-    if (v && v->magic && (symbol_body(var)->symbol_flags & SYMBOL_VALUE_MAGIC))
-        if (Scalar *fresh = magic_get(v->magic)) v = fresh;
+    Scalar *v = symbol_scalar(var);
     if (!v || !scalar_defined(v)) return nullptr;
     const char *name = scalar_to_string(v);
     return *name ? symbol_lookup(name, SYMBOL_CREATE) : nullptr;

@@ -6,14 +6,10 @@
 // label, constant and condition; an if chain's else_branch points past the chain.
 #include <cstdio>
 
-#include "builtins/builtins.h"
-#include "driver/driver.h"
 #include "front/construct.h"
 #include "front/lexer.h"
-#include "host/host.h"
 #include "platform/platform.h"
 
-Command compile_position;
 
 u16 statement_line = 65535;
 bool return_seen;

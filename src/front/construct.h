@@ -5,8 +5,8 @@
 // Command's head points at the first of its list; close_block returns the first.
 #pragma once
 
-#include "exec/exec.h"
-#include "front/front.h"
+#include "front/free.h"
+#include "tree/tree.h"
 
 // ---------------------------------------------------------------------------------------
 // Construction state (command.cpp)
@@ -16,9 +16,8 @@
 // it, and make_*_command takes it for the new Command's line (then resets it). Defined in
 // command.cpp.
 extern u16 statement_line;
-// The line on which the subroutine being compiled began, 0 outside a subroutine body: the
-// lexer's (lexer.h, defined in lexer.cpp); define_subroutine reads it for the debugger.
-extern i32 subroutine_line;
+// subroutine_line (lexer.h) is where the subroutine being compiled began; define_subroutine
+// reads it for the debugger.
 // Set while a subroutine body is scanned when it contains a return.
 extern bool return_seen;
 // The Scalars a subroutine must preserve on a recursive entry, being collected for the
@@ -58,14 +57,6 @@ void define_format(Symbol *sym, FormatLine *lines);
 // Reports a syntax error with the file, line and next-token context; returns 0. The
 // tenth error is fatal ("%s has too many errors.\n"). Inside eval the text goes to $@.
 int report_syntax_error(const char *msg);
-void free_commands(Command *list);
-void free_expression(OpNode *node);
-void free_pattern(SearchPattern *p);
-// Releases a Subroutine record with its body and saved-names list (a program-supplied
-// one has neither).
-void subroutine_free(Subroutine *sub);
-// Releases a Symbol's format chain: every FormatLine's expression, values text, literal.
-void format_free(FormatLine *lines);
 
 // The steps close_block, add_loop and finish_loop use, open for the unit tests.
 void optimize_condition(Command *c, int flipflop_index, bool simple);
@@ -123,5 +114,3 @@ double op_integer_arith(u16 op, double a, double b);
 
 // A new zeroed SearchPattern linked at the head of the current package's pattern list.
 SearchPattern *pattern_new();
-// The Symbol of $_ (created on first use).
-Symbol *underscore_symbol();

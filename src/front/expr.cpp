@@ -7,16 +7,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "builtins/builtins.h"
-#include "driver/driver.h"
 #include "front/construct.h"
 #include "front/lexer.h"
-#include "host/host.h"
 #include "regex/regex.h"
 
 u16 operand_policy[OP_COUNT] = {
 #define OPCODE(name, policy) policy,
-#include "exec/opcodes.def"
+#include "tree/opcodes.def"
 #undef OPCODE
 };
 
@@ -63,15 +60,6 @@ static bool literal_true(Scalar *s) {
 static bool looks_numeric(Scalar *s) { return s->number_valid || looks_like_number(s); }
 
 // Looked up once per main package: the executor and evaluator ask for it constantly.
-Symbol *underscore_symbol() {
-    static SymbolTable *looked_up_in;
-    static Symbol *underscore;
-    if (!underscore || looked_up_in != main_package) {
-        underscore = symbol_lookup("_", SYMBOL_CREATE);
-        looked_up_in = main_package;
-    }
-    return underscore;
-}
 
 SearchPattern *pattern_new() {
     SearchPattern *p = static_cast<SearchPattern *>(mem_calloc(1, sizeof(SearchPattern)));
@@ -1057,7 +1045,6 @@ void free_expression(OpNode *node) {
     while (node) node = free_node_keep_first(node);
 }
 
-void op_free(OpNode *op) { free_expression(op); }
 
 static bool unlink_from(SymbolTable *table, SearchPattern *p) {
     if (!table) return false;

@@ -6,17 +6,15 @@
    state between calls, so it may run again once it has returned. */
 
 %code requires {
+#include "front/construct.h"
+#include "front/lexer.h"
+#include "front/parser.h"
 #include "front/tokens.h"
 }
 
 %code top {
 #include <cstring>
 
-#include "driver/driver.h"
-#include "exec/exec.h"
-#include "front/construct.h"
-#include "front/lexer.h"
-#include "front/parser.h"
 
 /* The stacks start at 200 entries and may grow once, to 300; the grown pair is taken from
    the machine stack, so the parser itself allocates nothing from the heap. */

@@ -1,13 +1,10 @@
 // Interpolated strings: compiling a double-quoted string (at its first evaluation) into a
-// template with $a/$b/$c escapes and one list expression parsed from generated text, and
-// building the string's value from them; parse_list, shared with format values lines.
+// template with $a/$b/$c escapes and one list expression parsed from generated text
+// (exec/interp_run.cpp builds the value from them); parse_list, shared with format values
+// lines.
 // Invariants: every '$' in a template starts an escape, except a final one; a compiled
 // string carries SCALAR_INTERP and its tree (or none) in value.pointer, and is never
 // compiled again.
-#include "builtins/builtins.h"
-#include "driver/driver.h"
-#include "exec/eval.h"
-#include "exec/exec.h"
 #include "front/construct.h"
 #include "front/lex_internal.h"
 #include "front/parser.h"
@@ -370,87 +367,4 @@ void interp_compile(Scalar *string) {
     string->flags |= SCALAR_INTERP;
     string->number_valid = 0;
     string->value.pointer = expr;
-}
-
-// ---------------------------------------------------------------------------------------
-// interp_run
-
-enum CaseMode : u8 { CASE_NONE, CASE_UPPER, CASE_LOWER };
-
-struct CaseRegion {
-    u32 start = 0;
-    CaseMode whole = CASE_NONE;
-    CaseMode first = CASE_NONE;
-};
-
-static void change_case(char *from, char *to, CaseMode mode) {
-    if (mode == CASE_UPPER) text_upper_case(from, to);
-    else if (mode == CASE_LOWER) text_lower_case(from, to);
-}
-
-// Applies the region's modes to the text written since it began; an empty region keeps
-// its modes for the next one.
-static void finish_region(Scalar *d, CaseRegion &r) {
-    if (d->length <= r.start) return;
-    change_case(d->text + r.start, d->text + d->length, r.whole);
-    change_case(d->text + r.start, d->text + r.start + 1, r.first);
-    r.first = CASE_NONE;
-}
-
-static void open_region(Scalar *d, CaseRegion &r, char letter) {
-    finish_region(d, r);
-    r.start = d->length;
-    switch (letter) {
-    case 'U': r.whole = CASE_UPPER; break;
-    case 'L': r.whole = CASE_LOWER; break;
-    case 'u': r.first = CASE_UPPER; break;
-    case 'l': r.first = CASE_LOWER; break;
-    default: r.whole = r.first = CASE_NONE; break;
-    }
-}
-
-Scalar *interp_run(Scalar *destination, Scalar *string, i32 top) {
-    if (destination == &scalar_undef) return nullptr;
-    if (!(string->flags & SCALAR_INTERP)) {
-        i32 depth = save_stack->fill;
-        save_hash_slot(&current_package);
-        if (current_command && current_command->package) current_package = current_command->package;
-        interp_compile(string);
-        unwind_save_stack(depth);
-    }
-    OpNode *list = static_cast<OpNode *>(string->value.pointer);
-    i32 last = top;
-    if (list) last = evaluate(list, CONTEXT_LIST, top);
-    i32 next = top + 1;
-    scalar_set_text(destination, "", 0);
-    const char *s = string->text, *end = s + string->length;
-    CaseRegion region;
-    while (s < end) {
-        const char *dollar = static_cast<const char *>(memchr(s, '$', (size_t)(end - s)));
-        if (!dollar) dollar = end;
-        append(destination, s, (size_t)(dollar - s));
-        s = dollar;
-        if (s >= end) break;
-        if (s + 1 >= end) {  // a final $ is itself
-            append_byte(destination, '$');
-            break;
-        }
-        switch (s[1]) {
-        case 'a':
-            if (next <= last) scalar_append_scalar(destination, stack_vector()[next++]);
-            s += 2;
-            break;
-        case 'b':
-            if (s + 2 < end) append_byte(destination, s[2]);
-            s = s + 3 < end ? s + 3 : end;
-            break;
-        case 'c':
-            if (s + 2 < end) open_region(destination, region, s[2]);
-            s = s + 3 < end ? s + 3 : end;
-            break;
-        default:
-            fatal_error("panic: unknown interp cookie\n");
-        }
-    }
-    return destination;
 }

@@ -9,11 +9,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "driver/driver.h"
-#include "exec/exec.h"
+#include "driver/line_switches.h"
 #include "front/construct.h"
 #include "front/lex_internal.h"
-#include "host/host.h"
+#include "host/pipe.h"
 #include "platform/platform.h"
 
 TokenValue token_value;
@@ -31,9 +30,10 @@ u16 string_start_line;
 u16 string_end_line;
 char string_open_char;
 char string_close_char;
-bool case_fold_used;
-bool vec_used;
-i32 study_count;
+char *script_path;
+HostStream *script_stream;
+Scalar *line_buffer;
+Scalar *subroutine_name;
 i32 subroutine_line;
 
 // ---------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // whoever replaces that text points the positions at the new one (lex_point_at_buffer).
 #pragma once
 
-#include "front/front.h"
+#include "tree/tree.h"
 #include "front/tokens.h"
 
 // ---------------------------------------------------------------------------------------
@@ -16,6 +16,12 @@ constexpr int TOKEN_TEXT_SIZE = 260;  // identifiers, keywords, numbers, <...> t
 // Meta bytes the lexer writes into the buffer and later restores itself.
 constexpr u8 MARKED_PAREN = 0xA8;  // a '(' already handed out in front of a list operator
 constexpr u8 MARKED_BRACE = 0xFD;  // a '}' whose implicit ';' has been returned
+
+// The text being compiled, set by the driver and by nested compilations.
+extern char *script_path;          // the script's name as messages show it
+extern HostStream *script_stream;  // the lexer reads the script from here
+extern Scalar *line_buffer;        // the lexer's current line
+extern Scalar *subroutine_name;    // "main", or the sub being compiled
 
 extern int expect;               // EXPECT_OPERATOR, EXPECT_TERM or EXPECT_STATEMENT
 extern char *scan_pos;           // where the next token scan begins
@@ -32,15 +38,11 @@ extern u16 string_start_line;
 extern u16 string_end_line;
 extern char string_open_char;
 extern char string_close_char;
-// Flags for other parts of the program.
-extern bool case_fold_used;  // a pattern or substitution with the i modifier was compiled
-extern bool vec_used;        // `vec` appears: & | ^ on two strings work on bit strings
-// study_count (front.h) counts the `study` keywords read.
 // The line where the subroutine being compiled started; 0 outside a subroutine body.
 // Saved on the save stack by `sub` and restored when the definition is reduced.
 extern i32 subroutine_line;
-// statement_line (construct.h) is lowered by the lexer for the tokens of a statement.
-extern u16 statement_line;
+// statement_line (construct.h, defined in command.cpp) is lowered by the lexer for the
+// tokens of a statement.
 
 // Returns the next token code (0 end of input, 1 a failed pattern scan, a character, or a
 // T_* code) and sets token_value.
@@ -112,9 +114,5 @@ extern const char *pattern_mode;
 // Compiles the string in place into a template and a list expression (Scalar flag
 // SCALAR_INTERP); the tree hangs in value.pointer, none when nothing is interpolated.
 void interp_compile(Scalar *string);
-// Builds the string's current value into destination (compiling the string first when
-// needed), evaluating the list above stack index top. Returns the destination, or none
-// for the shared undefined Scalar.
-Scalar *interp_run(Scalar *destination, Scalar *string, i32 top);
 // Parses "( ... );" text as one statement and returns its LIST expression.
 OpNode *parse_list(Scalar *text);

@@ -3,7 +3,7 @@
 // actions. It may be called again once a call has returned, never from inside one.
 #pragma once
 
-#include "front/front.h"
+#include "tree/tree.h"
 
 // Result of parse.
 enum : int { PARSE_ACCEPTED = 0, PARSE_FAILED = 1, PARSE_STACK_OVERFLOW = 2 };

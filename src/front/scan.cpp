@@ -7,12 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "builtins/builtins.h"
-#include "driver/driver.h"
-#include "exec/exec.h"
 #include "front/construct.h"
 #include "front/lex_internal.h"
-#include "host/host.h"
 #include "regex/regex.h"
 
 // The characters after a backslash that keep the backslash for the escape pass.

@@ -12,8 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/driver.h"
-#include "exec/eval.h"
+#include "exec/exec.h"
 #include "host/host.h"
 #include "platform/platform.h"
 

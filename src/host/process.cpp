@@ -3,6 +3,7 @@
 // pipe's command runs alongside the script; closing a pipe waits for its command, so a
 // write pipe's command has all its input and has finished when close returns.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -142,4 +143,11 @@ int pipe_close(HostStream *stream) {
     mem_free(r->command);
     mem_free(r);
     return result;
+}
+
+void record_child_status(i32 pid, i32 status) {
+    if (!finished_process_table) return;
+    char key[16];
+    int n = snprintf(key, sizeof key, "%ld", long(pid));
+    hash_store(finished_process_table, key, u32(n), scalar_make_number(status), 0);
 }

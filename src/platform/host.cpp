@@ -1,5 +1,6 @@
 // Host queries and process end: error texts, unique temporary files, terminal checks, the
-// clock, the environment vector, and the two ways out (exit after flushing, abort).
+// clock, the environment vector, the -e temporary script, and the two ways out (exit after
+// flushing, abort).
 // Queries made on the interpreter's own behalf leave errno unchanged, so `$!` only ever
 // reflects operations the script asked for.
 #include <cerrno>
@@ -70,4 +71,15 @@ void host_abort() {
     stream_flush(nullptr);
     stream_puts("Abnormal program termination\n", host_stderr);
     _exit(3);
+}
+
+char *temporary_script;
+
+void remove_temporary_script() {
+    if (!temporary_script) return;
+    int saved = errno;
+    unlink(temporary_script);
+    errno = saved;
+    mem_free(temporary_script);
+    temporary_script = nullptr;
 }

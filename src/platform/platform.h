@@ -83,3 +83,26 @@ extern char **host_environment;
 i32 host_time();
 [[noreturn]] void host_exit(int status);  // flushes every stream, then ends the process
 [[noreturn]] void host_abort();           // "Abnormal program termination", status 3
+
+// The -e temporary script's name while it exists (owned text), and its removal before the
+// process ends (also on the out-of-memory and allocation-too-large exits).
+extern char *temporary_script;
+void remove_temporary_script();
+
+// The process environment (environment.cpp). set_environment with a null value removes
+// the name; environment_index is the name's position in environ, or -1.
+void set_environment(const char *name, const char *value);
+void environment_clear();
+int environment_index(const char *name);
+
+// Signals (signal.cpp), by the script's table numbers (1 .. SIGNAL_NAME_COUNT - 1).
+extern const char *const signal_names[];  // 23 entries indexed by signal number
+constexpr int SIGNAL_NAME_COUNT = 23;
+int signal_number(const char *name);  // 0 for a name not in the table
+enum : int { SIGNAL_DEFAULT, SIGNAL_IGNORE, SIGNAL_CATCH };
+// Installs the action for the table number; SIGNAL_CATCH calls handler with the number
+// when the signal arrives (errno is kept across it). Numbers the host lacks are ignored.
+void signal_set_action(int number, int action, void (*handler)(int number));
+// Puts back the default action of every signal a %SIG store has changed (list assignment
+// to %SIG and undef %SIG).
+void signal_reset_all();

@@ -7,7 +7,6 @@
 // operand by 4 or 8 bytes); nesting depth is bounded by the 255-group limit.
 #include <cstdio>
 
-#include "front/front.h"
 #include "regex/regex.h"
 
 const char *const regex_node_names[RX_NODE_COUNT] = {

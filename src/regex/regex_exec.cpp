@@ -10,7 +10,6 @@
 // (nothing is allocated per call once the buffers have grown).
 #include <cstdio>
 
-#include "builtins/builtins.h"
 #include "platform/platform.h"
 #include "regex/regex.h"
 

@@ -1,22 +1,20 @@
-// Magic: the special variables and the interpreter settings behind them, the store actions
-// of every magic kind, and the signal table and handler.
+// Magic: the special variables and the interpreter settings behind them, and the store
+// actions of every magic kind (the %SIG store hands the host layer its new action).
 // A value-magic record's `value` holds the Symbol of the variable; magic_get refreshes that
 // Symbol's scalar from the setting, magic_set runs after every store into a Scalar that has
-// a magic record. Signal numbers are the table's; host signal numbers stay inside this file.
+// a magic record.
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
-#include "builtins/builtins.h"
+#include "builtins/match_vars.h"
+#include "builtins/vec_store.h"
 #include "dbm/dbm_file.h"
-#include "driver/driver.h"
-#include "exec/exec.h"
-#include "front/front.h"
-#include "host/host.h"
+#include "exec/signal.h"
 #include "platform/platform.h"
-#include "regex/regex.h"
+#include "tree/statement.h"
 #include "values/values.h"
 
 Scalar *output_field_separator;
@@ -83,49 +81,16 @@ static const char *record_key(Scalar *record) {
 // ---------------------------------------------------------------------------------------
 // Match variables
 
-static Regex *match_regex() { return current_pattern ? current_pattern->regex : nullptr; }
-
 // The group a match variable reads: its number for $1, $2, ..., 0 for $&, the last closed
 // group for $+; -1 for every other name.
 static int group_of(const char *name, u32 len) {
     if (len == 1 && name[0] == '&') return 0;
-    if (len == 1 && name[0] == '+') {
-        Regex *r = match_regex();
-        return r ? r->last_group : 0;
-    }
+    if (len == 1 && name[0] == '+') return match_last_group();
     if (name[0] < '1' || name[0] > '9') return -1;
     long n = 0;
     for (u32 i = 0; i < len && name[i] >= '0' && name[i] <= '9' && n < 1000; i++)
         n = n * 10 + (name[i] - '0');
     return int(n);
-}
-
-// The text of group n of the current match, or false when the group did not take part.
-static bool group_text(int n, const char **start, u32 *len) {
-    Regex *r = match_regex();
-    if (!r || n > r->group_count) return false;
-    char *s = r->group_starts[n], *e = r->group_ends[n];
-    if (!s || !e || e < s) return false;
-    *start = s;
-    *len = u32(e - s);
-    return true;
-}
-
-// The text before ($`) or after ($') the current match; empty when none is recorded.
-static void match_side(bool before, const char **start, u32 *len) {
-    Regex *r = match_regex();
-    *start = "";
-    *len = 0;
-    if (!r || !r->subject_begin) return;
-    if (before) {
-        if (r->group_starts[0] && r->group_starts[0] >= r->subject_begin) {
-            *start = r->subject_begin;
-            *len = u32(r->group_starts[0] - r->subject_begin);
-        }
-    } else if (r->group_ends[0] && r->subject_end >= r->group_ends[0]) {
-        *start = r->group_ends[0];
-        *len = u32(r->subject_end - r->group_ends[0]);
-    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -190,10 +155,10 @@ Scalar *magic_get(Scalar *record) {
 
     int group = group_of(name, len);
     if (group >= 0) {
-        if (!current_pattern) return v;  // no successful match yet: the stored value
+        if (!match_recorded()) return v;  // no successful match yet: the stored value
         const char *s;
         u32 n;
-        if (group_text(group, &s, &n))
+        if (match_group_text(group, &s, &n))
             scalar_set_text(v, s, n);
         else
             set_undefined(v);
@@ -244,10 +209,10 @@ Scalar *magic_get(Scalar *record) {
         break;
     case '`':
     case '\'': {
-        if (!current_pattern) break;
+        if (!match_recorded()) break;
         const char *s;
         u32 n;
-        match_side(name[0] == '`', &s, &n);
+        match_side_text(name[0] == '`', &s, &n);
         scalar_set_text(v, s, n);
         break;
     }
@@ -323,9 +288,9 @@ u32 magic_length(Scalar *record) {
         int group = group_of(name, len);
         const char *s;
         u32 n;
-        if (group >= 0 && current_pattern) return group_text(group, &s, &n) ? n : 0;
-        if (len == 1 && (name[0] == '`' || name[0] == '\'') && current_pattern) {
-            match_side(name[0] == '`', &s, &n);
+        if (group >= 0 && match_recorded()) return match_group_text(group, &s, &n) ? n : 0;
+        if (len == 1 && (name[0] == '`' || name[0] == '\'') && match_recorded()) {
+            match_side_text(name[0] == '`', &s, &n);
             return n;
         }
         if (len == 1 && name[0] == ',')
@@ -482,16 +447,9 @@ static void set_id(char which, Scalar *stored) {
     }
 }
 
-// Matches made while the debugger is switched off are its own; the script's last-used
-// pattern is kept aside meanwhile.
-static SearchPattern *pattern_kept_from_debugger;
-
 static void set_debugger_flag(Scalar *stored) {
     bool on = int_value(stored) != 0;
-    if (debugger_enabled && !on)
-        pattern_kept_from_debugger = last_used_pattern;
-    else if (!debugger_enabled && on)
-        last_used_pattern = pattern_kept_from_debugger;
+    match_debugger_switch(on);
     debugger_enabled = on;
 }
 
@@ -632,8 +590,7 @@ static void set_breakpoint(Scalar *record, Scalar *stored) {
     Array *lines = file ? symbol_array(file) : nullptr;
     Scalar *line = lines ? array_fetch(lines, i32(atol(record_key(record))), false) : nullptr;
     if (line && line->magic && line->magic->value.pointer) {
-        Command *hook = static_cast<Command *>(line->magic->value.pointer);
-        hook->flags = u16((hook->flags & ~0x3f) | (on ? 15 : 14));
+        statement_set_breakpoint(static_cast<Command *>(line->magic->value.pointer), on);
     } else {
         warn_message("Can't break at that line\n");
     }
@@ -700,62 +657,6 @@ void magic_set(Scalar *record, Scalar *stored) {
 // ---------------------------------------------------------------------------------------
 // Signals
 
-const char *const signal_names[SIGNAL_NAME_COUNT] = {
-    "ZERO", "HUP",  "INT",  "QUIT", "ILL",  "TRAP", "IOT",  "EMT",  "FPE",  "KILL", "BUS",  "SEGV",
-    "SYS",  "PIPE", "ALRM", "TERM", "USR1", "USR2", "TSTP", "CONT", "USR3", "BREAK", "ABRT"};
-
-// This host's number for each table entry; 0 where the host has no such signal, which is
-// then never delivered.
-static const int host_signals[SIGNAL_NAME_COUNT] = {
-    0,       SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGIOT,
-#ifdef SIGEMT
-    SIGEMT,
-#else
-    0,
-#endif
-    SIGFPE,  SIGKILL, SIGBUS,  SIGSEGV, SIGSYS,  SIGPIPE, SIGALRM, SIGTERM,
-    SIGUSR1, SIGUSR2, SIGTSTP, SIGCONT, 0,       0,       SIGABRT};
-
-// For each host signal: the table number whose handler was installed on it last (IOT and
-// ABRT share one host signal), and whether a %SIG store changed its action.
-static int delivered_as[NSIG];
-static bool changed_action[NSIG];
-
-int signal_number(const char *name) {
-    if (!name) return 0;
-    for (int i = 1; i < SIGNAL_NAME_COUNT; i++)
-        if (strcmp(name, signal_names[i]) == 0) return i;
-    return 0;
-}
-
-static void deliver(int host) {
-    int err = errno;
-    if (host > 0 && host < NSIG && delivered_as[host]) signal_handler(delivered_as[host]);
-    errno = err;
-}
-
-static void set_action(int number, void (*action)(int)) {
-    int host = number > 0 && number < SIGNAL_NAME_COUNT ? host_signals[number] : 0;
-    if (host <= 0 || host >= NSIG) return;
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = action;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    int err = errno;
-    sigaction(host, &sa, nullptr);  // refused for KILL, which cannot be caught
-    errno = err;
-    delivered_as[host] = action == deliver ? number : 0;
-    changed_action[host] = action != SIG_DFL;
-}
-
-void signal_reset_all() {
-    for (int number = 1; number < SIGNAL_NAME_COUNT; number++) {
-        int host = host_signals[number];
-        if (host > 0 && host < NSIG && changed_action[host]) set_action(number, SIG_DFL);
-    }
-}
-
 // $SIG{NAME} = value: IGNORE, DEFAULT (or empty), or the name of a handler subroutine,
 // which means main's subroutine unless it is qualified.
 static void set_signal(Scalar *record, Scalar *stored) {
@@ -766,11 +667,11 @@ static void set_signal(Scalar *record, Scalar *stored) {
     const char *text = scalar_to_string(stored);
     u32 n = stored->length;
     if (strcmp(text, "IGNORE") == 0) {
-        set_action(number, SIG_IGN);
+        signal_set_action(number, SIGNAL_IGNORE, nullptr);
     } else if (n == 0 || strcmp(text, "DEFAULT") == 0) {
-        set_action(number, SIG_DFL);
+        signal_set_action(number, SIGNAL_DEFAULT, nullptr);
     } else {
-        set_action(number, deliver);
+        signal_set_action(number, SIGNAL_CATCH, signal_handler);
         if (!memchr(text, '\'', n)) {
             Scalar *qualified = scalar_make("main'", 5);
             scalar_append_text(qualified, text, n);
@@ -778,28 +679,4 @@ static void set_signal(Scalar *record, Scalar *stored) {
             scalar_free(qualified);
         }
     }
-}
-
-// The Symbol that $SIG{name} names (the element and the Symbol are created when missing).
-static Symbol *handler_symbol(const char *name) {
-    Symbol *sig = sig_symbol ? sig_symbol : symbol_lookup("SIG", SYMBOL_CREATE);
-    symbol_add_hash(sig);
-    Scalar *element = hash_fetch(symbol_hash(sig), name, u32(strlen(name)), true);
-    const char *text = scalar_defined(element) ? scalar_to_string(element) : "";
-    return symbol_lookup(text, SYMBOL_CREATE);
-}
-
-void signal_handler(int sig) {
-    if (sig <= 0 || sig >= SIGNAL_NAME_COUNT) return;
-    const char *name = signal_names[sig];
-    Symbol *sub = handler_symbol(name);
-    // A child-status handler may be filed under either spelling.
-    if (!symbol_subroutine(sub) && name[0] == 'C' && strstr(name, "LD"))
-        sub = handler_symbol(name[1] == 'H' ? "CLD" : "CHLD");
-    if (!symbol_subroutine(sub)) {
-        if (warnings_enabled)
-            warn_message("SIG%s handler \"%s\" not defined.\n", name, symbol_name(sub));
-        return;
-    }
-    sub_call_for_signal(sub, name);
 }

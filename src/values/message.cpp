@@ -6,11 +6,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "driver/driver.h"
-#include "exec/exec.h"
-#include "front/front.h"
-#include "host/host.h"
 #include "platform/platform.h"
+#include "tree/statement.h"
 #include "values/values.h"
 
 // The message buffer: the formatted message, or, for the "%s" form, the position part
@@ -53,12 +50,12 @@ static void message_append(const char *format, ...) {
 
 // Appends " at FILE line N", ", <HANDLE> line N" and ".\n" as far as they apply.
 static void append_position() {
-    Command *cmd = current_command;
-    if (cmd && cmd->line) {
+    Symbol *file_symbol;
+    if (u16 line = position_for_message(&file_symbol)) {
         const char *file = "";
-        if (cmd->file && is_symbol(cmd->file) && symbol_value(cmd->file))
-            file = scalar_to_string(symbol_value(cmd->file));
-        message_append(" at %s line %ld", file, (long)cmd->line);
+        if (file_symbol && is_symbol(file_symbol) && symbol_value(file_symbol))
+            file = scalar_to_string(symbol_value(file_symbol));
+        message_append(" at %s line %ld", file, (long)line);
     }
     Symbol *handle = last_read_handle;
     if (handle && is_symbol(handle) && symbol_file_handle(handle) &&
@@ -165,13 +162,4 @@ void allocation_too_large(unsigned long m) {
     write_to_stderr(text, (u32)n);
     remove_temporary_script();
     host_exit(1);
-}
-
-void remove_temporary_script() {
-    if (!temporary_script) return;
-    int saved = errno;
-    unlink(temporary_script);
-    errno = saved;
-    mem_free(temporary_script);
-    temporary_script = nullptr;
 }

@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/driver.h"
-#include "front/front.h"
+#include "front/free.h"
 #include "platform/platform.h"
 #include "values/values.h"
 
@@ -486,7 +485,7 @@ void scalar_free(Scalar *s) {
         s->magic = nullptr;
     }
     if ((s->flags & SCALAR_INTERP) && !s->number_valid && s->value.pointer)
-        op_free((OpNode *)s->value.pointer);
+        free_expression((OpNode *)s->value.pointer);
     if (s->size < KEPT_BUFFER_SIZE) {
         if (s->text) s->text[0] = '\0';
     } else {

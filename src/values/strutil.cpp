@@ -1,13 +1,12 @@
 // Byte-string utilities: the case-fold and frequency tables, substring searches (plain,
 // skip-table on a compiled search string, and over a studied subject), copying, number
-// scanning, byte swaps, the process environment and the table of finished children.
+// scanning, byte swaps, and the number test of a value's text.
 // A compiled search string keeps its 256-byte skip table right after the text's NUL; its
 // magic_kind holds its rarest byte and its state byte that byte's position (below 256).
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "host/host.h"
 #include "values/values.h"
 
 #ifdef __SSE2__
@@ -393,81 +392,30 @@ u32 swap32(u32 v) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Process environment
+// The number test
 
-// The vector this module owns (with every text in it) once the environment has changed.
-// If anything else replaces environ afterwards, a fresh copy is taken from that vector.
-static char **private_environment;
+static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-static int environment_count() {
-    int n = 0;
-    if (environ)
-        while (environ[n]) n++;
-    return n;
-}
-
-static void take_private_environment() {
-    int n = environment_count();
-    char **copy = static_cast<char **>(mem_alloc((size_t(n) + 1) * sizeof(char *)));
-    for (int i = 0; i < n; i++) copy[i] = copy_string(environ[i]);
-    copy[n] = nullptr;
-    private_environment = copy;
-    environ = copy;  // child processes inherit what environ holds
-}
-
-int environment_index(const char *name) {
-    size_t len = strlen(name);
-    int i = 0;
-    if (!environ) return 0;
-    for (; environ[i]; i++)
-        if (strncmp(environ[i], name, len) == 0 && environ[i][len] == '=') return i;
-    return i;
-}
-
-// The name is kept exactly as given: on a case-sensitive environment an upper-cased name
-// would set a different variable than the one the script named.
-void set_environment(const char *name, const char *value) {
-    int i = environment_index(name);
-    if (!environ || environ != private_environment) take_private_environment();
-    if (!value) {
-        if (!environ[i]) return;
-        mem_free(environ[i]);
-        for (; environ[i]; i++) environ[i] = environ[i + 1];
-        return;
+int looks_like_number(Scalar *s) {
+    if (!s || !s->flags || !s->text) return 1;
+    const char *p = s->text, *end = p + s->length;
+    auto digit = [&](const char *q) { return q < end && *q >= '0' && *q <= '9'; };
+    while (p < end && is_space((u8)*p)) p++;
+    if (p >= end) return 0;
+    if (*p == '+' || *p == '-') p++;
+    while (digit(p)) p++;
+    if (p == end) return 1;
+    if (*p == '.')
+        p++;
+    else if (p == s->text)
+        return 0;
+    while (digit(p)) p++;
+    if (p == end) return 1;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        p++;
+        if (p < end && (*p == '+' || *p == '-')) p++;
+        while (digit(p)) p++;
     }
-    if (environ[i]) {
-        mem_free(environ[i]);
-    } else {
-        private_environment = static_cast<char **>(
-            mem_realloc(private_environment, (size_t(i) + 2) * sizeof(char *)));
-        environ = private_environment;
-        environ[i + 1] = nullptr;
-    }
-    size_t nlen = strlen(name);
-    size_t vlen = strlen(value);
-    char *entry = static_cast<char *>(mem_alloc(nlen + vlen + 2));
-    memcpy(entry, name, nlen);
-    entry[nlen] = '=';
-    memcpy(entry + nlen + 1, value, vlen + 1);
-    environ[i] = entry;
-}
-
-// ---------------------------------------------------------------------------------------
-// Finished children
-
-void record_child_status(i32 pid, i32 status) {
-    if (!finished_process_table) return;
-    char key[16];
-    int n = snprintf(key, sizeof key, "%ld", long(pid));
-    hash_store(finished_process_table, key, u32(n), scalar_make_number(status), 0);
-}
-
-// Empties the process environment (reset of E, list assignment to %ENV, undef %ENV).
-// set_environment first makes the vector a private copy whose strings are all our own, so
-// they can be released; the vector handed to the program is never written or freed.
-void environment_clear() {
-    set_environment("NoNeSuCh", nullptr);
-    if (!environ) return;
-    for (char **entry = environ; *entry; entry++) mem_free(*entry);
-    environ[0] = nullptr;
+    while (p < end && is_space((u8)*p)) p++;
+    return p >= end;
 }

@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "builtins/builtins.h"
-#include "driver/driver.h"
-#include "exec/exec.h"
-#include "front/construct.h"
-#include "front/front.h"
-#include "host/host.h"
+#include "front/free.h"
+#include "host/close.h"
+#include "platform/platform.h"
+#include "tree/statement.h"
 #include "values/values.h"
 
 SymbolTable *main_package;
@@ -19,13 +17,6 @@ SymbolTable *current_package;
 Scalar *current_package_name;
 bool compiling;
 
-// A once-only pattern that has matched since the last reset (the pattern flag bit).
-constexpr u16 PATTERN_SPENT = 0x0001;
-
-// The statement whose line a new Symbol records: the one running, or the compile position.
-static Command *current_statement() {
-    return current_command ? current_command : &compile_position;
-}
 
 static bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -77,7 +68,7 @@ void symbol_make_body(Symbol *sym, const char *name, u32 len, SymbolTable *table
     body->value = scalar_new(0);
     body->effective = sym;
     body->package = table;
-    body->line = current_statement()->line;
+    body->line = position_line();
     sym->text = reinterpret_cast<char *>(body);
     sym->size = SYMBOL_BODY_SIZE + 1;
     sym->length = SYMBOL_BODY_SIZE;
@@ -131,8 +122,8 @@ Symbol *symbol_lookup(const char *name, int mode) {
         last_quote = nullptr;
     } else if (!is_letter(u8(*name)) || forced_into_main(name)) {
         table = main_package;
-    } else if (!compiling && current_command && current_command->package) {
-        table = current_command->package;
+    } else if (!compiling && position_package()) {
+        table = position_package();
     } else {
         table = current_package;
     }
@@ -241,77 +232,19 @@ void symbol_clear(Symbol *sym) {
     symbol_make_body(sym, symbol_name(sym), symbol_name_length(sym), nullptr);
 }
 
-// The standard handle names never count as typos.
-static bool standard_handle_name(const char *name) {
-    static const char *const names[] = {"STDIN", "STDOUT", "STDERR", "stdin", "stdout", "stderr"};
-    for (const char *n : names)
-        if (strcmp(name, n) == 0) return true;
-    return false;
-}
-
-void symbol_check_typos(int lo, int hi) {
-    if (!main_package || !main_package->buckets) return;
-    Command *statement = current_statement();
-    u16 saved_line = statement->line;
-    Command *saved_command = current_command;
-    current_command = statement;
-    for (int c = lo; c <= hi; c++) {
-        if (c < 0 || c > main_package->max) continue;
-        for (HashEntry *e = main_package->buckets[c]; e; e = e->next) {
-            Symbol *sym = e->value;
-            if (!is_symbol(sym) || (sym->flags & SCALAR_MULTI)) continue;
-            if (standard_handle_name(symbol_name(sym))) continue;
-            statement->line = symbol_body(sym)->line;
-            warn_message("Possible typo: \"%s\"", symbol_name(sym));
-        }
-    }
-    statement->line = saved_line;
-    current_command = saved_command;
-}
-
-// Empties the scalar, array and hash of every Symbol of the table whose name starts with
-// the byte c.
-static void reset_names_starting(SymbolTable *table, int c) {
-    if (!table->buckets) return;
-    for (HashEntry *e = table->buckets[c & table->max]; e; e = e->next) {
-        Symbol *sym = e->value;
-        if (!is_symbol(sym) || e->key_length == 0 || u8(e->key[0]) != c) continue;
-        if (Scalar *v = symbol_value(sym)) {
-            v->length = 0;
-            v->number_valid = 0;
-            if (v->text) v->text[0] = '\0';
-        }
-        array_clear(symbol_array(sym));
-        Hash *h = symbol_hash(sym);
-        // Package tables stay: emptying one would free Symbols that compiled code uses.
-        if (h && h->coefficients != 0) {
-            hash_clear(h, false);
-            if (env_symbol && h == symbol_hash(env_symbol)) environment_clear();
-        }
-    }
-}
-
-void reset_variables(const char *list, SymbolTable *table) {
-    if (!table) return;
-    if (!list || !*list) {
-        for (SearchPattern *p = table->patterns; p; p = p->next) p->flags &= ~PATTERN_SPENT;
-        return;
-    }
-    const u8 *s = reinterpret_cast<const u8 *>(list);
-    while (*s) {
-        int lo = *s, hi = *s;
-        if (s[1] == '-' && s[2]) {
-            hi = s[2];
-            s += 3;
-        } else {
-            s++;
-        }
-        for (int c = lo; c <= hi; c++) reset_names_starting(table, c);
-    }
-}
 
 FileHandle *filehandle_new() {
     FileHandle *fh = static_cast<FileHandle *>(mem_calloc(1, sizeof(FileHandle)));
     fh->page_length = 60;
     return fh;
+}
+
+Symbol *underscore_symbol() {
+    static SymbolTable *looked_up_in;
+    static Symbol *underscore;
+    if (!underscore || looked_up_in != main_package) {
+        underscore = symbol_lookup("_", SYMBOL_CREATE);
+        looked_up_in = main_package;
+    }
+    return underscore;
 }

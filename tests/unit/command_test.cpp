@@ -15,11 +15,13 @@ static size_t heap_in_use() { return __sanitizer_get_current_allocated_bytes(); 
 static size_t heap_in_use() { return mallinfo2().uordblks; }
 #endif
 
-#include "builtins/builtins.h"
+#include "builtins/hashiter.h"
+#include "builtins/match.h"
+#include "builtins/subst.h"
 #include "driver/driver.h"
 #include "exec/exec.h"
 #include "front/construct.h"
-#include "front/front.h"
+#include "tree/tree.h"
 #include "front/lexer.h"
 #include "host/host.h"
 #include "values/values.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "driver/driver.h"
-#include "exec/eval.h"
+#include "exec/operations.h"
 #include "front/construct.h"
 #include "front/lexer.h"
 #include "host/host.h"
@@ -77,7 +77,7 @@ protected:
                     n->arg[i].p.any = nullptr;
                 }
             }
-        for (OpNode *n : made) op_free(n);
+        for (OpNode *n : made) free_expression(n);
         made_nodes.clear();
     }
 
@@ -149,7 +149,7 @@ TEST_F(EvaluateTest, TruthOfTextsAndNumbers) {
         {scalar_make("\xe9", 1), true},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(scalar_true(c.s), c.truth) << text_of(c.s);
+        EXPECT_EQ(scalar_truth(c.s), c.truth) << text_of(c.s);
         scalar_free(c.s);
     }
 }

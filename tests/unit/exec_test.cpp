@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "exec/eval.h"
+#include "exec/operations.h"
 #include "front/construct.h"
 #include "host/host.h"
 #include "trees.h"

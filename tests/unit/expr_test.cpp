@@ -6,11 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "builtins/builtins.h"
+#include "builtins/hashiter.h"
+#include "builtins/match.h"
+#include "builtins/subst.h"
 #include "driver/driver.h"
 #include "exec/exec.h"
 #include "front/construct.h"
-#include "front/front.h"
+#include "tree/tree.h"
 #include "values/values.h"
 #include "fixture.h"
 #include "nodes.h"

@@ -6,7 +6,7 @@
 
 #include "driver/driver.h"
 #include "exec/exec.h"
-#include "front/front.h"
+#include "tree/tree.h"
 #include "values/values.h"
 
 // What start-up makes before any name is looked up, made afresh for each test: the main

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "builtins/builtins.h"
+#include "builtins/hashiter.h"
+#include "builtins/match.h"
+#include "builtins/subst.h"
 #include "driver/driver.h"
-#include "exec/eval.h"
+#include "exec/operations.h"
 #include "exec/exec.h"
 #include "front/construct.h"
 #include "front/lexer.h"
@@ -156,7 +158,7 @@ protected:
     void TearDown() override {
         release(last_token);
         last_token = 0;
-        for (OpNode *n : held_nodes) op_free(n);
+        for (OpNode *n : held_nodes) free_expression(n);
         held_nodes.clear();
         if (script_stream && script_stream != host_stdin) stream_close(script_stream);
         script_stream = nullptr;
@@ -191,7 +193,7 @@ protected:
         case T_MATCHPAT:
         case T_SUBSTITUTION:
         case T_TRANSLITERATION:
-            op_free(token_value.node);
+            free_expression(token_value.node);
             break;
         case T_FORMLINES:
             format_free(token_value.form);

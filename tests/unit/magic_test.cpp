@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "builtins/builtins.h"
+#include "builtins/hashiter.h"
+#include "builtins/match.h"
+#include "builtins/subst.h"
 #include "driver/driver.h"
 #include "exec/exec.h"
-#include "front/front.h"
+#include "tree/tree.h"
 #include "host/host.h"
 #include "platform/platform.h"
 #include "regex/regex.h"

@@ -11,7 +11,7 @@
 
 #include "driver/driver.h"
 #include "exec/exec.h"
-#include "front/front.h"
+#include "tree/tree.h"
 #include "host/host.h"
 #include "platform/platform.h"
 #include "values/values.h"

@@ -3,7 +3,9 @@
 // (trees.h builds evaluator inputs directly instead; a test uses one or the other.)
 #pragma once
 
-#include "builtins/builtins.h"
+#include "builtins/hashiter.h"
+#include "builtins/match.h"
+#include "builtins/subst.h"
 #include "front/construct.h"
 #include "values/values.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "exec/exec.h"
-#include "front/front.h"
+#include "tree/tree.h"
 #include "regex/regex.h"
 #include "values/values.h"
 #include "fixture.h"

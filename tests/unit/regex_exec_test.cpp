@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "builtins/builtins.h"
+#include "builtins/hashiter.h"
+#include "builtins/match.h"
+#include "builtins/subst.h"
 #include "exec/exec.h"
 #include "regex/regex.h"
 #include "values/values.h"

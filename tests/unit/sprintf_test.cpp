@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "builtins/sprintf.h"
-#include "exec/eval.h"
+#include "exec/operations.h"
 #include "fixture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "platform/platform.h"
 #include "values/values.h"
 
 extern char **environ;

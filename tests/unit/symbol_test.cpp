@@ -8,11 +8,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "builtins/builtins.h"
+#include "builtins/hashiter.h"
+#include "builtins/match.h"
+#include "builtins/subst.h"
 #include "driver/driver.h"
-#include "exec/exec.h"
-#include "front/front.h"
+#include "exec/operations.h"
+#include "tree/tree.h"
 #include "host/host.h"
+#include "platform/platform.h"
 #include "values/values.h"
 #include "fixture.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "front/front.h"
+#include "tree/tree.h"
 #include "values/values.h"
 
 namespace tree {

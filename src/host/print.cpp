@@ -1,11 +1,10 @@
 // Printing values to a file handle's stream: io_print with the $# number format and *name
-// values, io_print_list with $, and $\ (and printf's formatting), and looks_like_number.
+// values, io_print_list with $, and $\ (printf formats through sprintf), and print itself.
 // Nothing here evaluates: the values are already on the evaluation stack.
 #include <cerrno>
 #include <cstdio>
 
 #include "builtins/sprintf.h"
-#include "driver/driver.h"
 #include "exec/operations.h"
 #include "host/host.h"
 #include "platform/platform.h"
@@ -18,7 +17,6 @@ static const char *text_of(Scalar *s, u32 *len) {
     return t;
 }
 
-static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 static bool write_all(HostStream *stream, const char *t, u32 n) {
     if (n == 0) return true;
@@ -117,30 +115,6 @@ int io_print(Scalar *value, HostStream *stream) {
     return write_all(stream, t, len);
 }
 
-int looks_like_number(Scalar *s) {
-    if (!s || !s->flags || !s->text) return 1;
-    const char *p = s->text, *end = p + s->length;
-    auto digit = [&](const char *q) { return q < end && *q >= '0' && *q <= '9'; };
-    while (p < end && is_space((u8)*p)) p++;
-    if (p >= end) return 0;
-    if (*p == '+' || *p == '-') p++;
-    while (digit(p)) p++;
-    if (p == end) return 1;
-    if (*p == '.')
-        p++;
-    else if (p == s->text)
-        return 0;
-    while (digit(p)) p++;
-    if (p == end) return 1;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        p++;
-        if (p < end && (*p == '+' || *p == '-')) p++;
-        while (digit(p)) p++;
-    }
-    while (p < end && is_space((u8)*p)) p++;
-    return p >= end;
-}
-
 int io_print_list(OpNode *node, HostStream *stream, i32 *marks) {
     if (!stream) return io_print(nullptr, stream);
     i32 first = marks[1] + 1, last = marks[2];
@@ -156,3 +130,27 @@ int io_print_list(OpNode *node, HostStream *stream, i32 *marks) {
     return print_separator(stream, output_record_separator) ? 1 : 0;
 }
 
+int print_operation(OpNode *node, i32 *marks) {
+    Symbol *sym = handle_symbol(node, slot(marks[0] + 1));
+    if (!sym) sym = current_output_symbol;
+    FileHandle *fh = sym ? symbol_file_handle(sym) : nullptr;
+    if (!fh) {
+        if (warnings_enabled) warn_message("Filehandle never opened");
+        return 0;
+    }
+    HostStream *out = fh->output;
+    if (!out) {
+        if (warnings_enabled)
+            warn_message(fh->input ? "Filehandle opened only for input" : "Print on closed filehandle");
+        return 0;
+    }
+    int ok;
+    if (node->op == OP_PRINTF || marks[2] - marks[1] != 1) {
+        ok = io_print_list(node, out, marks);
+    } else {
+        ok = io_print(slot(marks[2]), out);
+        if (ok && !print_separator(out, output_record_separator)) ok = 0;
+    }
+    if ((fh->flags & FH_FLUSH) && stream_flush(out) < 0) ok = 0;
+    return ok;
+}

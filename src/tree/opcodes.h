@@ -7,7 +7,7 @@
 
 enum OpCode : u16 {
 #define OPCODE(name, policy) OP_##name,
-#include "exec/opcodes.def"
+#include "tree/opcodes.def"
 #undef OPCODE
     OP_COUNT  // 269
 };

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "values/values.h"
 
 static long fail_countdown;  // 0: off; otherwise requests left until the failing one
 

@@ -3,8 +3,10 @@
 // entries (the Scalar, then a copy of its old contents). A call frame, and the body of
 // fresh *name slots a clearing entry took over, live in their entry's own text buffer;
 // every other kind uses the text field for an address only.
-#include "exec/exec.h"
-#include "host/host.h"
+#include "exec/frame.h"
+#include "values/values.h"
+
+Array *save_stack;
 
 Scalar *save_push_entry(u8 kind) {
     Scalar *e = scalar_new(0);

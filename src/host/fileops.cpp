@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "driver/driver.h"
 #include "exec/operations.h"
 #include "host/host.h"
 #include "platform/platform.h"

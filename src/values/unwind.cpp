@@ -2,17 +2,14 @@
 // do FILE; next/last/redo and fatal errors pop down to an entry and then unwind_to it.
 // Invariant: whoever calls unwind_to has already popped the stack so that the target is the
 // top entry; the frame that pushed that entry is the only one that catches the Unwind.
-#include "exec/exec.h"
+#include "values/unwind.h"
 
 LoopEntry *loop_stack;
 i32 loop_top = -1;
 i32 loop_capacity;
 
-Command *current_command;
 i32 eval_depth;
-Array *save_stack;
 Array *value_stack;
-char *goto_target;
 
 i32 loop_push(const char *label, i32 value_depth) {
     if (loop_top + 1 >= loop_capacity) {

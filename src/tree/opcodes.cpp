@@ -1,16 +1,16 @@
 // The tables expanded from the operation list: names and operand policy words.
-#include "exec/ops.h"
+#include "tree/opcodes.h"
 
 const char *const op_names[OP_COUNT + 1] = {
 #define OPCODE(name, policy) #name,
-#include "exec/opcodes.def"
+#include "tree/opcodes.def"
 #undef OPCODE
     "269",
 };
 
 const u16 op_policy[OP_COUNT] = {
 #define OPCODE(name, policy) policy,
-#include "exec/opcodes.def"
+#include "tree/opcodes.def"
 #undef OPCODE
 };
 

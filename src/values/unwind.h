@@ -1,0 +1,32 @@
+// The loop stack and the one non-local exit: entries are pushed by loops, eval, require and
+// do FILE; next/last/redo and fatal errors pop down to an entry and then unwind_to it.
+// Unwinding is a C++ exception caught only by the frame that pushed the target entry,
+// so every frame it crosses runs its destructors.
+#pragma once
+
+#include "values/array.h"
+
+struct LoopEntry {
+    const char *label;  // or null
+    i32 value_depth;    // value-stack position at entry
+};
+
+extern LoopEntry *loop_stack;
+extern i32 loop_top;       // -1 when empty
+extern i32 loop_capacity;  // grows by 128 entries
+
+// Jump values delivered to a loop entry.
+enum : int { JUMP_EVAL = 1, JUMP_REDO = 112, JUMP_NEXT = 113, JUMP_LAST = 114 };
+
+struct Unwind {
+    i32 target;  // loop-stack index of the entry being returned to
+    int value;   // JUMP_*
+};
+
+i32 loop_push(const char *label, i32 value_depth);
+void loop_pop();
+[[noreturn]] void unwind_to(i32 target, int value);
+
+extern i32 eval_depth;            // nesting of eval, require and do FILE
+// The evaluation stack (pushed and popped by the executor): loop entries record its depth.
+extern Array *value_stack;
