@@ -47,3 +47,11 @@ add_test(NAME install/tree
 # The layer order: every #include of src/ and tools/ must be an arrow src/layers.txt allows.
 add_test(NAME layers/includes
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/check_layers.py ${CMAKE_SOURCE_DIR})
+
+# dbm files across runs: survival of 10^5 pairs, a kill after the stores, read-only
+# files, the creation mode, and files written by a reader of the format of the test's own.
+foreach(case survival sigkill readonly mode format)
+  add_test(NAME dbm/${case}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dbm_files.py $<TARGET_FILE:wick> ${case})
+  set_tests_properties(dbm/${case} PROPERTIES TIMEOUT 300)
+endforeach()

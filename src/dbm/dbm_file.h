@@ -12,6 +12,8 @@ struct DbmDatum {
     u32 length;
 };
 
+// Closes the files and frees the record (the Hash bound to it is being freed).
+void dbm_close(DbmFile *f);
 DbmDatum dbm_fetch(DbmFile *f, DbmDatum key);
 // Stores a pair, replacing an existing value: 0 stored, -1 failed (errno says why).
 int dbm_store(DbmFile *f, DbmDatum key, DbmDatum value);

@@ -492,6 +492,13 @@ DbmDatum dbm_next_key(DbmFile *f) {
         }
         f->iter_pair = 0;
         f->iter_page++;
+        // Pages that were never written lie in holes of the file, often long ones where
+        // splits ran deep; an empty page may start one, so the walk skips to the next data.
+        if (n == 0) {
+            i64 at = host_file_next_data(f->page_fd, f->iter_page * DBM_PAGE_SIZE);
+            if (at < 0) return no_item;
+            if (at / DBM_PAGE_SIZE > f->iter_page) f->iter_page = at / DBM_PAGE_SIZE;
+        }
         i64 got = read_page(f, f->iter_page);
         if (got < 0) io_failure(f);
         if (got <= 0) return no_item;

@@ -15,7 +15,6 @@ enum : int { DBM_READ_ONLY = 0, DBM_READ_WRITE = 1, DBM_CREATE = 2 };
 
 // Opens NAME.pag and NAME.dir; null with errno set (EINVAL for an empty name).
 DbmFile *dbm_open(const char *name, int how, int permissions);
-void dbm_close(DbmFile *f);
 // Stores a pair unless the key is there: 0 stored, 1 the key exists (kept), -1 failed.
 int dbm_insert(DbmFile *f, DbmDatum key, DbmDatum value);
 // Whether an operation has met a read, write or seek failure or an invalid page.

@@ -14,6 +14,7 @@
 #include "builtins/subst.h"
 #include "builtins/timefields.h"
 #include "builtins/vec.h"
+#include "dbm/dbm.h"
 #include "driver/load.h"
 #include "exec/operations.h"
 #include "host/fileops.h"
@@ -623,6 +624,19 @@ static i32 perform(Frame &f, i32 top) {
         // eval { ... }: the block runs protected; a fatal error inside gives undef and $@
         case OP_TRY:
             return run_protected(f.node->arg[1].p.cmd, f.context, f.base);
+        // dbmopen(%h, NAME, MODE): binds the hash to NAME.dir and NAME.pag; an undefined
+        // mode never creates them
+        case OP_DBMOPEN: {
+            Scalar *m = ST(3);
+            int mode = m && (m->number_valid || m->flags) ? number_to_int16(scalar_to_number(m)) : -1;
+            bool bound = dbm_open_hash(symbol_hash_of(operand_symbol(f)), scalar_to_string(ST(2)), mode);
+            result = set_truth(f, bound);
+            break;
+        }
+        case OP_DBMCLOSE:  // dbmclose(%h): the binding stays; an unbound hash warns
+            dbm_close_hash(symbol_hash_of(operand_symbol(f)));
+            result = &scalar_yes;
+            break;
         // keys, values, each: walks of the hash's iterator
         case OP_KEYS: case OP_VALUES:
             return hash_keys_values(f.subject, symbol_hash_of(operand_symbol(f)), code,
@@ -858,7 +872,7 @@ static i32 perform(Frame &f, i32 top) {
         // --- Operations of pieces that are not built yet
         case OP_PACK: case OP_UNPACK:
         case OP_SORT: case OP_REVERSE: case OP_SPLICE: case OP_GREP: case OP_WRITE:
-        case OP_DBMOPEN: case OP_DBMCLOSE: case OP_CHDIR:
+        case OP_CHDIR:
         case OP_TIMES: case OP_TRUNCATE: case OP_LSTAT:
         case OP_STAT: case OP_CRYPT: case OP_ALARM: case OP_SLEEP:
         case OP_FLOCK:

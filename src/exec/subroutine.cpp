@@ -452,7 +452,7 @@ i32 undefine(Scalar *target, OpNode *node, int context, i32 *marks) {
         if (h && h->coefficients == 0) break;
         if (sym == env_symbol) environment_clear();
         if (sym == sig_symbol) signal_reset_all();
-        hash_free(h, false);
+        hash_free(h, true);  // a bound hash empties its file too
         symbol_hash(sym) = nullptr;
         break;
     }

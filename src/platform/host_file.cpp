@@ -46,6 +46,18 @@ i64 host_file_read_at(int fd, void *to, size_t n, i64 offset) {
     return i64(done);
 }
 
+i64 host_file_next_data(int fd, i64 offset) {
+    int saved = errno;
+#ifdef SEEK_DATA
+    off_t at = lseek(fd, off_t(offset), SEEK_DATA);
+    if (at >= 0) return i64(at);
+    bool beyond = errno == ENXIO;
+    errno = saved;
+    if (beyond) return -1;
+#endif
+    return offset;
+}
+
 int host_file_write_at(int fd, const void *from, size_t n, i64 offset) {
     if (writes_until_failure > 0 && --writes_until_failure == 0) {
         errno = EIO;

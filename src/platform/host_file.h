@@ -22,6 +22,10 @@ i64 host_file_size(int fd);
 i64 host_file_read_at(int fd, void *to, size_t n, i64 offset);
 // Writes all n bytes at offset: 0, or -1 with errno set (part may have been written).
 int host_file_write_at(int fd, const void *from, size_t n, i64 offset);
+// The position of the first byte at or after offset that the file holds data for, past
+// any hole (a never-written stretch, which reads as zeros); -1 when only holes follow.
+// A host that cannot tell gives offset itself.
+i64 host_file_next_data(int fd, i64 offset);
 
 // Test builds can make the Nth write from now on fail with EIO (0 switches this off).
 void host_file_fail_write_after(long n);

@@ -246,6 +246,7 @@ void hash_free(Hash *h, bool clear_dbm) {
     if (!h) return;
     if (h->buckets) free_entries(h, clear_dbm);
     iterator_reset(h);
+    if (h->dbm) dbm_close(h->dbm);  // the Hash owns the database it is bound to
     mem_free(h->buckets);
     mem_free(h);
 }
