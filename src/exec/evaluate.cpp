@@ -9,7 +9,9 @@
 
 #include "builtins/caller.h"
 #include "builtins/hashiter.h"
+#include "builtins/lists.h"
 #include "builtins/match.h"
+#include "builtins/pack.h"
 #include "builtins/sprintf.h"
 #include "builtins/subst.h"
 #include "builtins/timefields.h"
@@ -595,6 +597,14 @@ static i32 perform(Frame &f, i32 top) {
         case OP_JOIN:
             join_list(f.subject, f.marks);
             break;
+        case OP_SPRINTF:  // the format and its values are operand 1's list
+            format_string(f.subject, f.marks[1] - f.base, &slot(f.base + 1));
+            break;
+        case OP_PACK:  // the template and the values into a binary string
+            pack_values(f.subject, f.marks);
+            break;
+        case OP_UNPACK:  // the values a binary string holds
+            return unpack_string(f.subject, f.context, f.marks);
 
         // --- Arrays, hashes and lists
         case OP_ARRAY: {
@@ -697,6 +707,15 @@ static i32 perform(Frame &f, i32 top) {
             result = set_number(f, (double)a->fill + 1);
             break;
         }
+        case OP_SPLICE:
+            return splice_array(symbol_array_of(operand_symbol(f)), f.context, f.marks);
+        case OP_SORT:
+            return sort_list(f.subject, node, f.context, f.marks);
+        case OP_REVERSE:  // the list backwards, or in scalar context its last value's text
+            if (f.context == CONTEXT_LIST) return reverse_list(f.marks);
+            return reverse_string(f.subject, f.marks);
+        case OP_GREP:
+            return grep_list(node, f.subject, f.context, f.marks);
         case OP_RANGE:
             return do_range(f.context, f.marks);
         case OP_FLIP_OR_RANGE:
@@ -803,9 +822,6 @@ static i32 perform(Frame &f, i32 top) {
                                               ? handle_symbol(node, ST(1))
                                               : nullptr);
             break;
-        case OP_SPRINTF:  // the format and its values are operand 1's list
-            format_string(f.subject, f.marks[1] - f.base, &slot(f.base + 1));
-            break;
         case OP_PRINT:
         case OP_PRINTF:
             result = set_number(f, print_operation(node, f.marks));
@@ -870,8 +886,7 @@ static i32 perform(Frame &f, i32 top) {
         }
 
         // --- Operations of pieces that are not built yet
-        case OP_PACK: case OP_UNPACK:
-        case OP_SORT: case OP_REVERSE: case OP_SPLICE: case OP_GREP: case OP_WRITE:
+        case OP_WRITE:
         case OP_CHDIR:
         case OP_TIMES: case OP_TRUNCATE: case OP_LSTAT:
         case OP_STAT: case OP_CRYPT: case OP_ALARM: case OP_SLEEP:

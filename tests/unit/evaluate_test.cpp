@@ -697,8 +697,8 @@ TEST_F(EvaluateTest, ExitEndsWithItsStatus) {
 TEST_F(EvaluateTest, UnbuiltOperationsNameThemselves) {
     EXPECT_EQ(fatal_of([] { eval1(node(OP_FORK, {})); }),
               "panic: FORK is not built yet at test.wk line 1.\n");
-    EXPECT_EQ(fatal_of([] { eval1(node(OP_SORT, {none(), none()})); }),
-              "panic: SORT is not built yet at test.wk line 1.\n");
+    EXPECT_EQ(fatal_of([] { eval1(node(OP_TIMES, {})); }),
+              "panic: TIMES is not built yet at test.wk line 1.\n");
 }
 
 // ---------------------------------------------------------------------------------------
