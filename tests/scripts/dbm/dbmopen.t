@@ -177,3 +177,42 @@ c100 c221
 --- stderr
 sdbm: cannot insert after SPLTMAX attempts.
 dbm store returned -1, errno 28, key "c342" at script.wk line 4.
+
+=== a walk with each goes on correctly while other keys are fetched
+# Catches a walk that continues on whatever page a fetch loaded instead of its own.
+--- script
+dbmopen(%h, "data", 0644) || die;
+for ($i = 0; $i < 500; $i++) { $h{"k$i"} = $i; }
+$n = 0;
+$bad = 0;
+while (($k, $v) = each %h) {
+    $n++;
+    $bad++ unless $v == substr($k, 1);
+    $other = $h{"k" . (499 - $v)};
+    $bad++ unless $other == 499 - $v;
+}
+@v = values %h;
+$sum = 0;
+for (@v) { $sum += $_; }
+print "$n walked, $bad bad, values sum to $sum\n";
+--- stdout
+500 walked, 0 bad, values sum to 124750
+
+=== a second dbmopen binds the hash to the other files
+# Catches entries of the first binding that stay in memory, or stores reaching the old files.
+--- script
+dbmopen(%h, "first", 0644) || die;
+$h{"x"} = 1;
+dbmopen(%h, "second", 0644) || die;
+print defined($h{"x"}) ? "x seen\n" : "x not seen\n";
+$h{"y"} = 2;
+dbmopen(%h, "first", undef) || die;
+@k = keys %h;
+print "first: @k\n";
+dbmopen(%h, "second", undef) || die;
+@k = keys %h;
+print "second: @k\n";
+--- stdout
+x not seen
+first: x
+second: y
