@@ -1193,6 +1193,9 @@ i32 evaluate(OpNode *node, int context, i32 top) {
     for (int i = 0; i < MARK_COUNT; i++) f.marks[i] = top;
     int n = node->count;
     room(top, n > 0 ? n : 1);  // the result goes at least one slot above the base
+    // A comma list asked for a list gives every value of both sides: a bare `1, 2, 3` is
+    // a chain nested to the left, its inner commas the first operand of the outer one.
+    const u16 list_flag = context == CONTEXT_LIST && node->op == OP_COMMA ? FLAG_LIST : 0;
     // At each operand the stack has room for it and for every later one: the kinds that
     // push exactly one value store it directly, the others make room again afterwards.
     for (int i = 1; i <= n; i++) {
@@ -1210,7 +1213,8 @@ i32 evaluate(OpNode *node, int context, i32 top) {
             break;
         }
         case A_EXPR:
-            top = evaluate(op.p.node, (op.flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR,
+            top = evaluate(op.p.node,
+                           ((op.flags | list_flag) & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR,
                            top);
             room(top, n - i);
             break;
@@ -1227,7 +1231,7 @@ i32 evaluate(OpNode *node, int context, i32 top) {
             room(top, n - i);
             break;
         default:
-            top = eval_operand(f, i, op, op.kind, op.flags, top);
+            top = eval_operand(f, i, op, op.kind, op.flags | list_flag, top);
             if (f.finished) return top;
             room(top, n - i);
             break;

@@ -55,6 +55,34 @@ print "$t @m\n";
 3 c a b c
 only only
 
+=== a bare comma list as the last statement gives all its values
+# Without parentheses the list is a chain of commas; in list context every element counts,
+# an array among them gives its elements, and in scalar context the last element is the
+# value (an array there gives its length).
+--- script
+sub four { 1, 2, 3, 4 }
+sub vars { $a, $b, $c }
+sub mixed { 'x', @l, 'y' }
+sub tail { 0, @l }
+sub ctx { wantarray ? 'list' : 'scalar' }
+sub both { &ctx, &ctx }
+sub cond { 'p', 'q', 'r' if $_[0] }
+($a, $b, $c) = ('A', 'B', 'C');
+@l = (7, 8, 9);
+print join('|', &four), ' ', join('|', &vars), ' ', join('|', &mixed), "\n";
+@v = do { 5, 6, 7 };
+@w = eval { 5, 6, 7 };
+@e = eval q{$a, $b, $c};
+print join('|', @v), ' ', join('|', @w), ' ', join('|', @e), "\n";
+print join('|', &both), ' ', join('|', &cond(1)), "\n";
+$s = &four; $t = &tail; $u = do { 1, 2, 3 }; $x = &both;
+print "$s $t $u $x\n";
+--- stdout
+1|2|3|4 A|B|C x|7|8|9|y
+5|6|7 5|6|7 A|B|C
+list|list p|q|r
+4 3 3 scalar
+
 === return from nested loops inside a subroutine
 --- script
 sub find {
