@@ -218,7 +218,11 @@ def case_readonly(wick, work):
         os.chmod(os.path.join(work, f), 0o444)
     script = ('print dbmopen(%h, "data", 0644), "\\n"; print "$h{k} $h{x}\\n"; '
               '@k = keys %h; print "@k\\n";\n$h{"k"} = "new";\nprint "not reached\\n";\n')
-    out, err = run(wick, work, script, expect=1, **as_other_user())
+    other = as_other_user()
+    if other:  # the other user may not reach the build tree: it runs a copy of its own
+        shutil.copy2(wick, os.path.join(work, "wick"))
+        wick = os.path.join(work, "wick")
+    out, err = run(wick, work, script, expect=1, **other)
     err = err.decode("latin-1")
     assert out == "1\nv y\nk x\n", out
     assert err == "No write permission to dbm file at s.wk line 2.\n", err
