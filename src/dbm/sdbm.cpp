@@ -453,6 +453,9 @@ int dbm_delete(DbmFile *f, DbmDatum key) {
         return -1;
     }
     memcpy(f->page, updated, DBM_PAGE_SIZE);
+    // The pairs after it moved down one place: a walk standing on this page or past the
+    // deleted pair steps back with them, so deleting the key just returned skips nothing.
+    if (f->cached_page == f->iter_page && i <= f->iter_pair) f->iter_pair--;
     return 0;
 }
 

@@ -216,3 +216,15 @@ print "second: @k\n";
 x not seen
 first: x
 second: y
+
+=== deleting the key each has just returned skips no other key
+# Catches a walk that loses its place when the pairs of its page move down.
+--- script
+dbmopen(%h, "data", 0644) || die;
+for ($i = 0; $i < 500; $i++) { $h{"k$i"} = "v" x ($i % 40); }
+$n = 0;
+while (($k, $v) = each %h) { delete $h{$k}; $n++; }
+@k = keys %h;
+print "$n walked, ", scalar(@k), " left\n";
+--- stdout
+500 walked, 0 left
