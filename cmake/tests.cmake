@@ -34,6 +34,7 @@ add_test(NAME fuzz/compile
                  $<TARGET_FILE:wick> ${CMAKE_SOURCE_DIR}/tests/scripts/compile)
 set_tests_properties(fuzz/compile PROPERTIES TIMEOUT 900)
 add_test(NAME fuzz/run COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_run.py $<TARGET_FILE:wick> ${CMAKE_SOURCE_DIR}/tests/scripts --count 1500 --jobs 4)
+add_test(NAME fuzz/pack COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_pack.py $<TARGET_FILE:wick> --seconds 5)
 add_test(NAME fuzz/regex COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_regex.py $<TARGET_FILE:wick> --seconds 10)
 
 # The manual page reads cleanly and documents every switch of the usage text; an install

@@ -312,7 +312,7 @@ i32 take_slice(Symbol *sym, Scalar *subject, int kind, bool lvalue, int context,
     auto fetch = [&](Scalar *v) -> Scalar * {
         if (!v) return &scalar_undef;
         if (kind == 2) {
-            i64 index = (i64)number_to_int16(scalar_to_number(v)) - array_base + m2 + 1;
+            i64 index = (i64)number_to_int32(scalar_to_number(v)) - array_base + m2 + 1;
             if (index <= m2 || index > m3 || !slot((i32)index)) return &scalar_undef;
             return slot((i32)index);
         }

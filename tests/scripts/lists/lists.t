@@ -136,3 +136,15 @@ $lo = "b"; $hi = "a"; @r = ($lo .. $hi); print scalar(@r), " $r[0] $r[-1]\n";
 1,2,3||09,10,11|a,b,c,d,e|aa,ab,ac,ad||
 09 10 11 12
 25 b z
+
+=== list slice subscripts are 32-bit positions
+# 65537 is no alias of 1 and 65536 none of 0: both lie past the end.
+--- script
+@l = (7, 8, 9)[65537, 1, 65536, -1, 2];
+print scalar(@l), " [", join("|", @l), "]\n";
+@a = (7, 8, 9);
+@s = @a[65536, 0];
+print defined($s[0]) ? "defined" : "undefined", " $s[1]\n";
+--- stdout
+5 [|8|||9]
+undefined 7
