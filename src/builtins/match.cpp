@@ -163,8 +163,8 @@ static void note_resume(Regex *rx, char *truebase) {
     rx->resume_position = u32(e - truebase) + (b == e ? 1 : 0) + 1;
 }
 
-static i32 scalar_result(Scalar *target, Scalar *value, i32 sp) {
-    scalar_copy(target, value);
+static i32 scalar_result(Scalar *target, bool yes, i32 sp) {
+    scalar_set_truth(target, yes);
     scalar_set_magic(target);
     stack_grow(sp, 1);
     slot(sp + 1) = target;
@@ -194,11 +194,11 @@ i32 do_match(Scalar *target, OpNode *node, int context, i32 *marks) {
     SearchPattern *pat = node->arg[2].p.pat;
     if (!pat) {
         if (context == CONTEXT_LIST) return marks[0];
-        return scalar_result(target, &scalar_yes, marks[0]);
+        return scalar_result(target, true, marks[0]);
     }
     if (pat->flags & PAT_SPENT) {
         if (context == CONTEXT_LIST) return marks[0];
-        return scalar_result(target, &scalar_no, marks[0]);
+        return scalar_result(target, false, marks[0]);
     }
     sp--;
     bool global = (pat->flags & PAT_GLOBAL) != 0;
@@ -260,7 +260,7 @@ i32 do_match(Scalar *target, OpNode *node, int context, i32 *marks) {
         // Every success becomes the source of the match variables, whatever the subject:
         // after a match without group 1, $1 is undefined.
         pattern_make_current(pat, rx, truebase, end);
-        if (context != CONTEXT_LIST) return scalar_result(target, &scalar_yes, sp);
+        if (context != CONTEXT_LIST) return scalar_result(target, true, sp);
         if (!global) return top;
         continue;
 
@@ -271,7 +271,7 @@ i32 do_match(Scalar *target, OpNode *node, int context, i32 *marks) {
         break;
     }
     if (context == CONTEXT_LIST) return top;
-    return scalar_result(target, &scalar_no, sp);
+    return scalar_result(target, false, sp);
 }
 
 // ---------------------------------------------------------------------------------------

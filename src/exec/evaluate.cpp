@@ -910,7 +910,8 @@ static i32 perform(Frame &f, i32 top) {
 // the dispatch performs (binary_operation, call_subroutine).
 
 // Which direct form, if any, a code may take; the node's operands decide the rest.
-enum : u8 { DIRECT_NONE, DIRECT_BINARY, DIRECT_STEP, DIRECT_LIST, DIRECT_CALL, DIRECT_ELEMENT };
+enum : u8 { DIRECT_NONE, DIRECT_BINARY, DIRECT_STEP, DIRECT_LIST, DIRECT_CALL, DIRECT_ELEMENT,
+            DIRECT_MATCH };
 static constexpr std::array<u8, OP_COUNT> direct_codes = [] {
     std::array<u8, OP_COUNT> t{};
     for (u16 code : {OP_SASSIGN, OP_CONCAT, OP_POW, OP_MULTIPLY, OP_DIVIDE, OP_MODULO, OP_ADD,
@@ -921,6 +922,7 @@ static constexpr std::array<u8, OP_COUNT> direct_codes = [] {
     t[OP_LIST] = DIRECT_LIST;
     t[OP_SUBR] = DIRECT_CALL;
     for (u16 code : {OP_AELEM, OP_LAELEM, OP_HELEM, OP_LHELEM}) t[code] = DIRECT_ELEMENT;
+    t[OP_MATCH] = DIRECT_MATCH;
     return t;
 }();
 
@@ -1118,6 +1120,24 @@ static inline bool direct_element(const OpNode *node) {
     return o2.kind < 64 && (PLAIN_KINDS >> o2.kind & 1) && !(o2.flags & FLAG_LIST);
 }
 
+// A match of a plain subject ($_ =~ /.../ above all, the -n filter's test): the operand
+// loop would push the subject and the pattern's placeholder, with these marks.
+static inline bool direct_match(const OpNode *node) {
+    return node->count == 2 && simple_operand(node->arg[1]) &&
+           (node->arg[2].kind & A_MASK) == A_SPAT;
+}
+
+[[gnu::noinline]] static i32 evaluate_match(OpNode *node, int context, i32 top) {
+    i32 marks[MARK_COUNT];
+    for (int i = 0; i < MARK_COUNT; i++) marks[i] = top;
+    Scalar **st = room(top, 2);
+    st[top + 1] = simple_value(node->arg[1]);
+    st[top + 2] = &scalar_undef;
+    marks[1] = top + 1;
+    marks[2] = top + 2;
+    return do_match(node->target, node, context, marks);
+}
+
 [[gnu::noinline]] static i32 evaluate_element(OpNode *node, i32 top) {
     const i32 base = top;
     Symbol *sym = node->arg[1].p.sym;
@@ -1175,6 +1195,8 @@ i32 evaluate(OpNode *node, int context, i32 top) {
             if (direct_call(node)) return evaluate_call(node, context, top);
         } else if (direct == DIRECT_ELEMENT) {
             if (direct_element(node)) return evaluate_element(node, top);
+        } else if (direct == DIRECT_MATCH) {
+            if (direct_match(node)) return evaluate_match(node, context, top);
         }
     }
     return evaluate_operands(node, context, top);

@@ -334,6 +334,21 @@ void scalar_copy_slow(Scalar *d, Scalar *s) {
     }
 }
 
+void scalar_set_truth(Scalar *d, bool v) {
+    // A plain record with room for "1" is written in place: what the copy would do.
+    if (d->state != STATE_NORMAL || (d->flags & SCALAR_FAST_SEARCH) || d->size < 2 ||
+        d == &scalar_undef) {
+        scalar_copy_slow(d, v ? &scalar_yes : &scalar_no);
+        return;
+    }
+    d->text[0] = v ? '1' : '\0';
+    d->text[1] = '\0';
+    d->length = v ? 1 : 0;
+    d->flags = SCALAR_TEXT_VALID;
+    d->number_valid = 0;
+    d->value = scalar_yes.value;
+}
+
 void scalar_take(Scalar *d, Scalar *s) {
     if (!s || d == s) return;
     if (is_shared(s)) {  // never released: hand over a copy instead

@@ -95,6 +95,8 @@ inline void scalar_set_number(Scalar *s, double x) {
     s->number_valid = 1;
 }
 void scalar_copy_slow(Scalar *d, Scalar *s);
+// d becomes a copy of scalar_yes (v) or scalar_no: the result of every test.
+void scalar_set_truth(Scalar *d, bool v);
 // A source holding only a number is copied inline.
 inline void scalar_copy(Scalar *d, Scalar *s) {
     if (s && !s->flags && s->number_valid && d != s && d != &scalar_undef) {

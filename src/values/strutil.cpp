@@ -216,6 +216,21 @@ const char *fast_search(const char *start, const char *end, Scalar *s) {
         const u8 *t0 = reinterpret_cast<const u8 *>(start);
         size_t last = n - len;  // the last possible start
         size_t i = 0;
+        // First the candidates where the string's rarest byte stands, found by the host's
+        // byte search; while they keep proving false, the pair scan below takes over from
+        // the next start, so repetitive texts cost no more than before.
+        {
+            u8 rare = (u8)s->magic_kind;
+            size_t at = s->state;
+            for (int false_hits = 0; false_hits < 4 && i <= last; false_hits++) {
+                const void *hit = memchr(t0 + i + at, rare, last - i + 1);
+                if (!hit) return nullptr;
+                size_t candidate = size_t((const u8 *)hit - t0) - at;
+                if (memcmp(t0 + candidate, pat, len) == 0) return start + candidate;
+                i = candidate + 1;
+            }
+            if (i > last) return nullptr;
+        }
 #ifdef __SSE2__
         __m128i first = _mm_set1_epi8((char)pat[0]);
         __m128i final = _mm_set1_epi8((char)pat[len - 1]);
@@ -229,6 +244,22 @@ const char *fast_search(const char *start, const char *end, Scalar *s) {
                 if (memcmp(t0 + i + bit + 1, pat + 1, len - 2) == 0) return start + i + bit;
                 mask &= mask - 1;
             }
+        }
+        if (i <= last && last + 1 >= 16) {
+            // The rest in one block that ends at the last start and overlaps the positions
+            // already seen, which are masked out.
+            size_t j = last + 1 - 16;
+            __m128i a = _mm_loadu_si128((const __m128i *)(t0 + j));
+            __m128i b = _mm_loadu_si128((const __m128i *)(t0 + j + len - 1));
+            unsigned mask = (unsigned)_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final)));
+            mask &= ~0u << (i - j);
+            while (mask) {
+                unsigned bit = (unsigned)__builtin_ctz(mask);
+                if (memcmp(t0 + j + bit + 1, pat + 1, len - 2) == 0) return start + j + bit;
+                mask &= mask - 1;
+            }
+            return nullptr;
         }
 #endif
         for (; i <= last; i++)
