@@ -47,6 +47,57 @@ main'(script.wk:6):	$x = 2;
 main'add(script.wk:2):	    local($a, $b) = @_;
   DB<10> 
 
+=== breakpoints by subroutine name in the current package; L, d and D; V shows variables
+--- args
+-d {script}
+--- script
+package Stock;
+$item = "pen";
+@sizes = (1, 2);
+%price = ("pen", 3);
+sub cost { $price{$_[0]}; }
+$c = &cost($item);
+print "$c\n";
+print "end\n";
+--- stdin
+b 8
+b 7
+b cost $item eq "pen"
+L
+d 8
+d 8
+L
+c
+V
+V Nowhere
+D
+L
+c
+--- stdout
+
+wick debugger: type h for help.
+
+Stock'(script.wk:2):	$item = "pen";
+  DB<1> Breakpoint at script.wk line 8.
+  DB<2> Breakpoint at script.wk line 7.
+  DB<3> Breakpoint at script.wk line 5.
+  DB<4> 5:	sub cost { $price{$_[0]}; }
+  break if ($item eq "pen")
+7:	print "$c\n";
+8:	print "end\n";
+  DB<5>   DB<6> No breakpoint at line 8.
+  DB<7> 5:	sub cost { $price{$_[0]}; }
+  break if ($item eq "pen")
+7:	print "$c\n";
+  DB<8> Stock'cost(script.wk:5):	sub cost { $price{$_[0]}; }
+  DB<9> $item = 'pen'
+%price = (pen => '3')
+@sizes = (1, 2)
+  DB<10> Package Nowhere has no variables.
+  DB<11> Deleted all breakpoints.
+  DB<12>   DB<13> 3
+end
+
 === next steps over calls, step goes into them, an empty line repeats the last command
 --- args
 -d {script}
