@@ -63,6 +63,7 @@ def run(wick, path, name):
             elif kind == "env":
                 for line in s.text().splitlines():
                     key, _, value = line.partition("=")
+                    value = value.replace("{wick}", os.path.abspath(wick))
                     if value == "" and line.endswith("="):
                         env.pop(key, None)
                     else:

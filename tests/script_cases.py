@@ -13,7 +13,8 @@ has sections, each starting with a line "--- section [modifiers]":
               would (quotes, no expansion); {script} stands for "script.wk"
   stdin       text given on standard input (default: empty, not a terminal)
   file NAME   a fixture file created in the case's directory before the run
-  env         NAME=VALUE lines added to the environment (NAME= removes NAME)
+  env         NAME=VALUE lines added to the environment (NAME= removes NAME); {wick}
+              in a value stands for the interpreter under test
   stdout      expected standard output
   stderr      expected standard error (default: must be empty)
   status      expected exit status (default 0)

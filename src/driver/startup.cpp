@@ -131,6 +131,8 @@ void startup_run(int argc, char **argv) {
         script_index--;
     }
     build_include_path();
+    // $<, $>, $( and $) start as the process's own ids.
+    host_process_ids(&user_id, &effective_user_id, &group_id, &effective_group_id);
     scalar_set_text(&scalar_yes, "1", 1);
     scalar_set_text(&scalar_no, "", 0);
     pipe_process_table = array_new(nullptr);

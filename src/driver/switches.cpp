@@ -13,6 +13,7 @@
 #include "front/lexer.h"
 #include "host/host.h"
 #include "platform/platform.h"
+#include "platform/tempfiles.h"
 
 
 Scalar *include_options;
@@ -177,6 +178,7 @@ static void add_e_line(const char *line) {
         if (fd >= 0) e_stream = stream_fdopen(fd, "w");
         if (!e_stream) fatal_error("Cannot open temporary file");
         temporary_script = copy_string(name);
+        host_temp_register(name);
     }
     if (line) stream_write(line, strlen(line), e_stream);
     stream_write("\n", 1, e_stream);

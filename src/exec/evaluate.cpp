@@ -20,6 +20,7 @@
 #include "driver/load.h"
 #include "exec/operations.h"
 #include "host/fileops.h"
+#include "host/hostops.h"
 #include "host/print.h"
 #include "host/read.h"
 #include "platform/platform.h"
@@ -231,13 +232,6 @@ static i32 eval_chosen(Frame &f, int k, int as_index, i32 top) {
     fatal_error("panic: %s is not built yet", op_name(code));
 }
 
-// Processes, file tests, sockets, user databases, directories and the other host
-// operations, numbered in runs.
-static bool is_host_operation(u16 code) {
-    return (code >= OP_FORK && code <= OP_EXEC) || (code >= OP_CHOWN && code <= OP_CHROOT) ||
-           (code >= OP_FTRREAD && code <= OP_SSELECT) || (code >= OP_GPWNAM && code <= OP_PIPE);
-}
-
 static Scalar *set_number(Frame &f, double v) {
     scalar_set_number(f.subject, v);
     scalar_set_magic(f.subject);
@@ -370,7 +364,7 @@ static i32 perform(Frame &f, i32 top) {
         Scalar *result = f.subject;
         switch (code) {
         default:  // NULL and codes beyond the table: the target is the result
-            if (is_host_operation(code)) not_built(code);
+            if (is_host_operation(code)) return host_operation(node, f.subject, f.context, f.marks);
             result = node->target;
             break;
 
@@ -887,10 +881,6 @@ static i32 perform(Frame &f, i32 top) {
 
         // --- Operations of pieces that are not built yet
         case OP_WRITE:
-        case OP_CHDIR:
-        case OP_TIMES: case OP_TRUNCATE: case OP_LSTAT:
-        case OP_STAT: case OP_CRYPT: case OP_ALARM: case OP_SLEEP:
-        case OP_FLOCK:
             not_built(code);
         }
         slot(f.base + 1) = result;

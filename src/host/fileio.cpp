@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "exec/exec.h"
+#include "host/filestat.h"
 #include "host/host.h"
 #include "platform/platform.h"
+#include "platform/tempfiles.h"
 
 // The highest descriptor that belongs to the process's standard streams.
 constexpr int LAST_STANDARD_FD = 2;
@@ -263,6 +265,7 @@ int io_open(Symbol *sym, const char *name, u32 len) {
         warn_message("Unsuccessful %s on filename containing newline", "open");
     mem_free(copy);
 
+    if (ok && type != '|' && type != '-') stat_cache_take(stream_fileno(s));
     if (ok && type != '|' && type != '-' && fstat(stream_fileno(s), &opened_status) < 0) {
         int err = errno;
         stream_close(s);
@@ -321,6 +324,7 @@ static void select_handle(Symbol *sym) {
 }
 
 static void forget_edit() {
+    host_temp_forget(edit.temp_name);
     mem_free(edit.name);
     mem_free(edit.temp_name);
     mem_free(edit.backup_name);
@@ -376,6 +380,7 @@ static bool start_edit(const char *name, const struct stat &st, const char *back
         mem_free(templ);
         return false;
     }
+    host_temp_register(templ);
     int saved = errno;
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     if (fchmod(fd, st.st_mode & 07777) < 0 || fchown(fd, st.st_uid, st.st_gid) < 0) {
@@ -388,6 +393,7 @@ static bool start_edit(const char *name, const struct stat &st, const char *back
         int err = errno;
         close(fd);
         unlink(templ);
+        host_temp_forget(templ);
         mem_free(templ);
         errno = err;
         return false;

@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "platform/spawn.h"
 
 Array *pipe_process_table;
 Hash *finished_process_table;
@@ -143,6 +144,43 @@ int pipe_close(HostStream *stream) {
     mem_free(r->command);
     mem_free(r);
     return result;
+}
+
+HostStream *pipe_open_program(const char *file, char *const argv[], const char *label) {
+    if (!exit_handler_registered) {
+        if (atexit(close_all_pipes) != 0) return nullptr;
+        exit_handler_registered = true;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+    int saved = errno;
+    stream_flush(nullptr);  // the child must not write our pending output again
+    errno = saved;
+    int pid = host_spawn(file, argv, -1, fds[1], -1);
+    int err = errno;
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        errno = err;
+        return nullptr;
+    }
+    HostStream *s = stream_fdopen(fds[0], "r");
+    if (!s) {
+        err = errno;
+        close(fds[0]);
+        host_wait(pid);
+        errno = err;
+        return nullptr;
+    }
+    s->is_pipe = true;
+    s->pid = pid;
+    PipeRecord *r = (PipeRecord *)mem_alloc(sizeof(PipeRecord));
+    r->stream = s;
+    r->command = copy_string(label);
+    r->direction = 0;
+    r->next = pipes;
+    pipes = r;
+    return s;
 }
 
 void record_child_status(i32 pid, i32 status) {

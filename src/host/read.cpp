@@ -1,5 +1,5 @@
 // Reading through handles for the evaluator: <HANDLE>, <$name> and <pattern> reads (the
-// last through the file-name expansion program), the <> walk over @ARGV, and back-quotes.
+// last from the file-name expansion program, started without a shell), the <> walk over @ARGV, and back-quotes.
 // A read that reaches the end of the last @ARGV file closes ARGV and marks it to start a
 // fresh walk, so the next <> reads standard input again when @ARGV stays empty.
 #include <sys/stat.h>
@@ -7,11 +7,9 @@
 #include <cstring>
 
 #include "exec/operations.h"
+#include "host/glob.h"
 #include "host/host.h"
 #include "platform/platform.h"
-
-// The program that expands a <pattern> read; the pattern and " |" follow it.
-static const char GLOB_PROGRAM[] = "wickglob ";
 
 static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
 
@@ -89,11 +87,7 @@ static HostStream *read_stream(Scalar *subject, Symbol *handle, u16 kind, i32 to
     }
     if (kind == A_GLOB) {
         interp_run(subject, symbol_value(handle), top);
-        Scalar *command = scalar_temp_copy(&scalar_no);
-        scalar_set_string(command, GLOB_PROGRAM);
-        scalar_append_scalar(command, subject);
-        scalar_append_text(command, " |", 2);
-        io_open(handle, command->text, command->length);
+        glob_open(handle, scalar_to_string(subject), scalar_length(subject));
         return symbol_file_handle(handle)->input;
     }
     return nullptr;

@@ -4,6 +4,7 @@
 // Queries made on the interpreter's own behalf leave errno unchanged, so `$!` only ever
 // reflects operations the script asked for.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <climits>
@@ -11,12 +12,27 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/tempfiles.h"
 
 extern char **environ;
 
 char **host_environment = environ;
 
 static void flush_at_exit() { stream_flush(nullptr); }
+
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending the process
+// (programs the script runs start with the default action again, as exec resets handlers).
+static void broken_pipe(int) {}
+
+static void catch_broken_pipes() {
+    struct sigaction old;
+    if (sigaction(SIGPIPE, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+    struct sigaction sa = {};
+    sa.sa_handler = broken_pipe;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &sa, nullptr);
+}
 
 // main may already have set host_environment from its own argument; it is kept then.
 // Output is flushed however the process ends through exit, also by a return from main.
@@ -25,6 +41,7 @@ void platform_init() {
     if (done) return;
     done = true;
     if (!host_environment) host_environment = environ;
+    catch_broken_pipes();
     atexit(flush_at_exit);
 }
 
@@ -60,11 +77,29 @@ bool host_is_terminal(int fd) {
     return yes;
 }
 
+void host_process_ids(i32 *uid, i32 *euid, i32 *gid, i32 *egid) {
+    *uid = (i32)getuid();
+    *euid = (i32)geteuid();
+    *gid = (i32)getgid();
+    *egid = (i32)getegid();
+}
+
 i32 host_time() { return (i32)time(nullptr); }
 
 void host_exit(int status) {
     stream_flush(nullptr);
     exit(status);
+}
+
+void host_output_gone() {
+    host_temp_remove_all();
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);
 }
 
 void host_abort() {
@@ -79,6 +114,7 @@ void remove_temporary_script() {
     if (!temporary_script) return;
     int saved = errno;
     unlink(temporary_script);
+    host_temp_forget(temporary_script);
     errno = saved;
     mem_free(temporary_script);
     temporary_script = nullptr;

@@ -77,12 +77,17 @@ int host_make_temp(char *templ);
 // The full path of the running program, or null when the host cannot tell.
 const char *host_executable_path();
 bool host_is_terminal(int fd);
+// The process's real and effective user and group ids.
+void host_process_ids(i32 *uid, i32 *euid, i32 *gid, i32 *egid);
 // The environment vector handed to main, and the current one (a private copy once it
 // has been changed).
 extern char **host_environment;
 i32 host_time();
 [[noreturn]] void host_exit(int status);  // flushes every stream, then ends the process
 [[noreturn]] void host_abort();           // "Abnormal program termination", status 3
+// Standard output's reader has gone: the process ends quietly, by SIGPIPE as other
+// command-line tools do, after removing the interpreter's temporary files.
+[[noreturn]] void host_output_gone();
 
 // The -e temporary script's name while it exists (owned text), and its removal before the
 // process ends (also on the out-of-memory and allocation-too-large exits).

@@ -56,6 +56,7 @@ static void flush_terminal_stdout(HostStream *s) {
 }
 
 static void set_error(HostStream *s) {
+    if (errno == EPIPE && s == &stdout_stream) host_output_gone();
     if (!s->error) s->error_number = errno;
     s->error = true;
 }

@@ -695,10 +695,11 @@ TEST_F(EvaluateTest, ExitEndsWithItsStatus) {
 }
 
 TEST_F(EvaluateTest, UnbuiltOperationsNameThemselves) {
+    // An operation the host lacks is built: it ends with its own message.
     EXPECT_EQ(fatal_of([] { eval1(node(OP_FORK, {})); }),
-              "panic: FORK is not built yet at test.wk line 1.\n");
-    EXPECT_EQ(fatal_of([] { eval1(node(OP_TIMES, {})); }),
-              "panic: TIMES is not built yet at test.wk line 1.\n");
+              "Unsupported function fork at test.wk line 1.\n");
+    EXPECT_EQ(fatal_of([] { eval1(node(OP_WRITE, {})); }),
+              "panic: WRITE is not built yet at test.wk line 1.\n");
 }
 
 // ---------------------------------------------------------------------------------------
