@@ -420,7 +420,7 @@ def compile_reference(pattern, fold):
     return re.compile(pattern, re.I if fold else 0)
 
 
-def expected(pattern, ngroups, subject, fold, rx=None):
+def expected(pattern, ngroups, subject, fold, index, rx=None):
     rx = rx or compile_reference(pattern, fold)
     lines = [ref_match(rx, subject, ngroups),
              ref_global_list(rx, subject, ngroups),
@@ -430,6 +430,9 @@ def expected(pattern, ngroups, subject, fold, rx=None):
     if ngroups:
         lines.append(ref_subst(rx, subject, lambda m: "[" + group_text(m, 1) + "]", True))
     lines.append(ref_split(rx, subject, ngroups))
+    if index % 3 == 0:
+        found = sum(1 for v in (subject, subject[::-1], subject + subject[:3]) if rx.search(v))
+        lines.append(str(60 * found))
     return lines
 
 
@@ -450,6 +453,12 @@ def script_case(i, pattern, ngroups, subject, fold):
         lines.append('$t = $s; $n = ($t =~ s/%s/[$1]/g%s); print $n + 0, " $t\\n";' % (p, m))
     lines.append('@f = split(/%s/%s, $s, -1); print scalar(@f), " ", join("|", @f), "\\n";'
                  % (p, m))
+    if i % 3 == 0:
+        # The same statement decides 180 subjects: past the 101 uses after which a
+        # statement's scan for a constant that keeps deciding nothing gives way.
+        lines.append("@v = ('%s', '%s', '%s'); $c = 0; for ($k = 0; $k < 60; $k++) "
+                     "{ foreach $v (@v) { $c++ if $v =~ /%s/%s; } } print \"$c\\n\";"
+                     % (subject, subject[::-1], subject + subject[:3], p, m))
     return lines
 
 
@@ -489,8 +498,8 @@ def run_batch(wick, cases, workdir):
             continue
         got = r.stdout.decode("latin-1").split("\n")
         k = 0
-        for p, g, s, fold in cases:
-            for want in expected(p, g, s, fold):
+        for index, (p, g, s, fold) in enumerate(cases):
+            for want in expected(p, g, s, fold, index):
                 have = got[k] if k < len(got) else "<missing>"
                 if have != want:
                     return False, ("pattern /%s/%s subject '%s' (%d groups):\n  want %r\n"
@@ -524,8 +533,8 @@ def main():
                 subject, fold = gen_subject(rng), rng.random() < 0.25
                 if not parsed.self_reference and rng.random() < 0.1:
                     # The model must read every other pattern as Python's matcher does.
-                    mine = expected(p, g, subject, fold, Model(parsed, fold))
-                    if mine != expected(p, g, subject, fold):
+                    mine = expected(p, g, subject, fold, 1, Model(parsed, fold))
+                    if mine != expected(p, g, subject, fold, 1):
                         print("FAIL: the model differs from Python's matcher on /%s/%s '%s'"
                               % (p, "i" if fold else "", subject))
                         print("0 passed, 1 failed")

@@ -12,6 +12,7 @@
 #include "builtins/match.h"
 #include "exec/operations.h"
 #include "host/read.h"
+#include "regex/regex.h"
 
 const char *match_hint;
 char *goto_target;
@@ -240,6 +241,31 @@ static Test string_compare(Command *c, u16 f, bool prefix, Walk &w, bool &m) {
     return TEST_DECIDED;
 }
 
+// A match whose constant keeps being found without deciding anything (every subject has
+// it) may still have a literal that every match starts with, and subjects that lack it
+// cannot match: the scan looks for that literal from now on, deciding every subject
+// without it. The constant is rewritten in place, since a loop's exit test shares it;
+// the Commands sharing it test the same match, whose found constant never decided either.
+// Only a plain match qualifies: a range takes its tests' settings from copies of them.
+static bool scan_start_string_instead(Command *c) {
+    SearchPattern *pat = c->fast_pattern;
+    Regex *rx = pat ? pat->regex : nullptr;
+    OpNode *cond = c->condition;
+    if (!rx || rx->fold || !rx->start_string || !rx->start_string->length || !cond ||
+        (cond->op != OP_MATCH && cond->op != OP_NMATCH) ||
+        (c->flags & (CF_SURE_ON_MATCH | CF_FLIP_FLOP)) || !(c->flags & CF_SURE_ON_MISMATCH))
+        return false;
+    Scalar *k = c->fast_string;
+    Scalar *start = rx->start_string;
+    if (k->length == start->length && memcmp(k->text, start->text, start->length) == 0)
+        return false;  // it is the start string already
+    scalar_set_text(k, start->text, start->length);
+    fast_search_compile(k, false);
+    k->value.count = 100;
+    c->fast_length = k->length;
+    return true;
+}
+
 static Test scan_match(Command *c, u16 f, Walk &w, bool &m) {
     Scalar *v = variable_value(c->fast_symbol);
     Scalar *k = c->fast_string;
@@ -261,11 +287,18 @@ static Test scan_match(Command *c, u16 f, Walk &w, bool &m) {
         m = !(f & CF_TEST_NEGATED);
     } else if (!found && (f & CF_SURE_ON_MISMATCH)) {
         useful++;
+        // What the failed match would leave behind.
+        if (Regex *rx = c->fast_pattern ? c->fast_pattern->regex : nullptr) {
+            rx->group_starts[0] = nullptr;
+            rx->resume_position = 0;
+        }
         m = (f & CF_TEST_NEGATED) != 0;
     } else {
         if (found) match_hint = found;
-        // A scan that keeps failing to decide is not worth its cost.
-        if (--useful < 0) c->flags = (u16)((c->flags & ~(CF_FAST_KIND | CF_LABEL_PUSHED)) | fast_evaluate);
+        // A scan that keeps failing to decide is not worth its cost, unless the pattern's
+        // start string can take its place.
+        if (--useful < 0 && !scan_start_string_instead(c))
+            c->flags = (u16)((c->flags & ~(CF_FAST_KIND | CF_LABEL_PUSHED)) | fast_evaluate);
         return TEST_EVALUATE;
     }
     w.r = yes_no(m);

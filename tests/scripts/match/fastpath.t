@@ -58,6 +58,25 @@ print "\n";
 --- stdout
 10110 00010 00011
 
+=== a statement's scan that decides nothing turns to the start string
+# Every line holds the pattern's longest constant, so its scan never decides; after a
+# hundred uses the statement scans for the constant every match starts with instead. The
+# counts, the negated test and the match variables stay what the full match gives.
+--- script
+$n = 0; $not = 0; $last = "";
+for ($i = 0; $i < 400; $i++) {
+    $line = ($i % 10 == 0 ? "WARN x" : "INFO x") . " latency_ms=" . ($i * 37 % 10000);
+    $n++ if $line =~ /WARN.*latency_ms=[0-9][0-9][0-9]/;
+    $not++ if $line !~ /WARN.*latency_ms=[0-9][0-9][0-9]/;
+    if ($line =~ /WARN.*latency_ms=([0-9]+)/) { $last = $1; }
+}
+print "$n $not $last\n";
+$line = "INFO WARN y latency_ms=12345";
+print $line =~ /WARN.*latency_ms=[0-9][0-9][0-9]/ ? "match\n" : "no match\n";
+--- stdout
+39 361 4430
+match
+
 === a check string that keeps failing to decide is dropped
 # In list context no statement shortcut applies; the pattern's own check string passes
 # every subject, the executor rejects them, and the results stay right after it is gone.
