@@ -124,12 +124,26 @@ protected:
         }
         return model;
     }
-    // Every pair of the files is on the page its hash leads to.
+    // Every pair of the files is on the page its hash leads to. Only the stretches of the
+    // page file that hold data are read: deep splits leave long holes.
     void expect_pairs_placed() {
-        std::string pag = file(".pag"), directory = file(".dir");
-        for (i64 n = 0; n * 1024 < i64(pag.size()); n++)
-            for (auto &[k, v] : Format::pairs(page_of(pag, n)))
-                EXPECT_EQ(Format::page_of(directory, hash_of(k)), n) << "key " << k;
+        std::string directory = file(".dir");
+        int fd = open((name + ".pag").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        off_t size = lseek(fd, 0, SEEK_END);
+        for (off_t at = 0; at < size;) {
+            off_t start = lseek(fd, at, SEEK_DATA);
+            if (start < 0) break;
+            off_t end = lseek(fd, start, SEEK_HOLE);
+            for (i64 n = start / 1024; n * 1024 < end; n++) {
+                std::string p(1024, '\0');
+                ASSERT_GE(pread(fd, p.data(), 1024, off_t(n * 1024)), 0);
+                for (auto &[k, v] : Format::pairs(p))
+                    EXPECT_EQ(Format::page_of(directory, hash_of(k)), n) << "key " << k;
+            }
+            at = end;
+        }
+        close(fd);
     }
 };
 
@@ -392,6 +406,63 @@ TEST_F(SdbmTest, FailedWritesLeaveConsistentFiles) {
             ASSERT_NE(open_db(), nullptr);
         }
     }
+}
+
+// Catches any drift between the files and what was stored, under random stores, inserts,
+// replacements and deletes with pairs up to the limit (some of which need more than ten
+// splits and fail, leaving the old value), across reopens.
+TEST_F(SdbmTest, RandomOperationsMatchAModel) {
+    ASSERT_NE(open_db(), nullptr);
+    std::mt19937 rng(2027);
+    std::map<std::string, std::string> model;
+    int failures = 0;
+    // Two keys alike in their low 20 bits: ten splits from any depth this file reaches
+    // never part them, so a large value beside the other one cannot be stored.
+    std::vector<std::string> alike = colliding_keys(2, 0xfffff);
+    testing::internal::CaptureStderr();
+    for (int op = 1; op <= 20000; op++) {
+        std::string k = rng() % 20 == 0 ? alike[rng() % 2] : "key" + std::to_string(rng() % 700);
+        u32 size = rng() % 50 == 0 ? DBM_PAIR_MAX - u32(k.size()) - rng() % 100 : rng() % 120;
+        std::string v(size, char('a' + op % 26));
+        switch (rng() % 5) {
+        case 0:
+            if (dbm_delete(db, datum(k)) == 0) {
+                ASSERT_EQ(model.erase(k), 1u) << k;
+            } else {
+                ASSERT_EQ(model.count(k), 0u) << k;
+            }
+            break;
+        case 1: {
+            int r = dbm_insert(db, datum(k), datum(v));
+            if (r == 1) {
+                ASSERT_EQ(model.count(k), 1u) << k;
+            }
+            if (r == 0) model[k] = v;
+            failures += r < 0;
+            break;
+        }
+        default: {
+            int r = store(k, v);
+            if (r == 0) model[k] = v;
+            failures += r < 0;
+            break;
+        }
+        }
+        if (op % 2500 == 0) {
+            ASSERT_NE(open_db(), nullptr);
+            for (auto &[mk, mv] : model) ASSERT_EQ(fetch(mk), mv) << mk;
+            std::vector<std::string> keys = walk();
+            ASSERT_EQ(keys.size(), model.size());
+            ASSERT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), model.size());
+        }
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    // Every failure was the split limit, each with its message.
+    size_t messages = 0;
+    for (size_t at = 0; (at = err.find("sdbm: cannot insert", at)) != std::string::npos; at++) messages++;
+    EXPECT_EQ(messages, size_t(failures));
+    EXPECT_GT(failures, 0);  // the limit was reached at least once
+    expect_pairs_placed();
 }
 
 // ---------------------------------------------------------------------------------------
