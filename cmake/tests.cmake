@@ -56,3 +56,5 @@ foreach(case survival sigkill readonly mode format)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dbm_files.py $<TARGET_FILE:wick> ${case})
   set_tests_properties(dbm/${case} PROPERTIES TIMEOUT 300)
 endforeach()
+# Random pictures and values through write: no crash, hang, panic or leak.
+add_test(NAME fuzz/format COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_format.py $<TARGET_FILE:wick> --seconds 5 --jobs 2)

@@ -67,6 +67,7 @@ static void create_standard_handles() {
     standard_handle("STDIN", "stdin", host_stdin, nullptr);
     current_output = standard_handle("STDOUT", "stdout", host_stdout, host_stdout);
     current_output_symbol = symbol_lookup("STDOUT", 0);
+    default_output_symbol = current_output_symbol;
     standard_handle("STDERR", "stderr", host_stderr, host_stderr);
 }
 

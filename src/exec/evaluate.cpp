@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "builtins/caller.h"
+#include "builtins/format.h"
 #include "builtins/hashiter.h"
 #include "builtins/lists.h"
 #include "builtins/match.h"
@@ -227,10 +228,6 @@ static i32 eval_chosen(Frame &f, int k, int as_index, i32 top) {
 // The dispatch
 
 #define ST(k) (value_stack->elements[f.base + (k)])
-
-[[noreturn]] static void not_built(u16 code) {
-    fatal_error("panic: %s is not built yet", op_name(code));
-}
 
 static Scalar *set_number(Frame &f, double v) {
     scalar_set_number(f.subject, v);
@@ -816,6 +813,9 @@ static i32 perform(Frame &f, i32 top) {
                                               ? handle_symbol(node, ST(1))
                                               : nullptr);
             break;
+        case OP_WRITE:  // the handle's format filled and printed, a new page when needed
+            result = format_write_handle(handle_symbol(node, ST(1)), top) ? &scalar_yes : &scalar_no;
+            break;
         case OP_PRINT:
         case OP_PRINTF:
             result = set_number(f, print_operation(node, f.marks));
@@ -878,10 +878,6 @@ static i32 perform(Frame &f, i32 top) {
             bool ok = code == OP_LOCALTIME ? host_local_time(t, &tm) : host_universal_time(t, &tm);
             return time_fields(f.subject, ok ? &tm : nullptr, f.context, f.base);
         }
-
-        // --- Operations of pieces that are not built yet
-        case OP_WRITE:
-            not_built(code);
         }
         slot(f.base + 1) = result;
         return f.base + 1;

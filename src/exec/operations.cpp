@@ -501,13 +501,14 @@ Symbol *handle_symbol(OpNode *node, Scalar *value) {
 }
 
 Scalar *select_output(Scalar *subject, Symbol *handle) {
-    if (current_output_symbol)
-        symbol_full_name(subject, current_output_symbol);
+    if (default_output_symbol)
+        symbol_full_name(subject, default_output_symbol);
     else
         scalar_set_text(subject, "", 0);
     if (handle) {
         FileHandle *&fh = symbol_file_handle(handle);
         if (!fh) fh = filehandle_new();
+        default_output_symbol = handle;
         current_output_symbol = handle;
         current_output = fh;
     }

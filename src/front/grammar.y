@@ -348,7 +348,10 @@ format_definition
     : T_FORMAT T_NAME '=' T_FORMLINES
         { declare_format($2, $4); }
     | T_FORMAT '=' T_FORMLINES
-        { define_format(symbol_lookup("STDOUT", SYMBOL_CREATE), $3); }
+        {
+            define_format(symbol_lookup("STDOUT", SYMBOL_CREATE), $3);
+            statement_line = 65535;
+        }
     ;
 
 subroutine_definition
@@ -979,6 +982,7 @@ static void declare_format(char *name, FormatLine *lines) {
     else if (strcmp(name, "stderr") == 0) actual = "STDERR";
     define_format(symbol_lookup(actual, SYMBOL_CREATE), lines);
     mem_free(name);
+    statement_line = 65535;  // the next statement starts its own line
 }
 
 /* split with no arguments splits $_ on white space: the pattern is scanned from text, with

@@ -990,9 +990,8 @@ static void separate_values(Scalar *out, const char *s, const char *end) {
             for (s++; s < end && (*s != c || s[-1] == '\\'); s++) {}
             if (s < end) s++;
         } else {
-            report_syntax_error("Please use commas to separate fields");
-            s++;
-            continue;
+            report_syntax_error("Please use commas to separate fields");  // once a line
+            break;
         }
         scalar_append_text(out, item, (u32)(s - item));
         if (s < end && (*s == '$' || *s == '\'' || *s == '"')) scalar_append_text(out, ",", 1);

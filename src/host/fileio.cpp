@@ -319,6 +319,7 @@ static Symbol *argvout_symbol;
 static void select_handle(Symbol *sym) {
     FileHandle *&fh = symbol_file_handle(sym);
     if (!fh) fh = filehandle_new();
+    default_output_symbol = sym;
     current_output_symbol = sym;
     current_output = fh;
 }

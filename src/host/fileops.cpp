@@ -156,7 +156,7 @@ i32 file_operation(OpNode *node, Scalar *subject, int context, i32 *marks) {
         return put_number(subject, marks, 1);
     }
     case OP_CLOSE: {  // the default output handle without an operand
-        Symbol *sym = has_operand(node) ? handle_symbol(node, ST(1)) : current_output_symbol;
+        Symbol *sym = has_operand(node) ? handle_symbol(node, ST(1)) : default_output_symbol;
         if (!sym) sym = main_symbol("ARGV");
         return put_truth(marks, io_close(sym, true));
     }

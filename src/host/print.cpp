@@ -132,7 +132,7 @@ int io_print_list(OpNode *node, HostStream *stream, i32 *marks) {
 
 int print_operation(OpNode *node, i32 *marks) {
     Symbol *sym = handle_symbol(node, slot(marks[0] + 1));
-    if (!sym) sym = current_output_symbol;
+    if (!sym) sym = default_output_symbol;
     FileHandle *fh = sym ? symbol_file_handle(sym) : nullptr;
     if (!fh) {
         if (warnings_enabled) warn_message("Filehandle never opened");

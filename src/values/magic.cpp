@@ -31,6 +31,7 @@ int delay_id_changes;
 Symbol *last_read_handle;
 FileHandle *current_output;
 Symbol *current_output_symbol;
+Symbol *default_output_symbol;
 Symbol *env_symbol;
 Symbol *sig_symbol;
 Symbol *at_symbol;

@@ -136,8 +136,12 @@ extern i32 user_id, effective_user_id, group_id, effective_group_id;
 extern i32 start_time;                   // $^T
 extern int delay_id_changes;             // pending-change bits while a list assignment runs
 extern Symbol *last_read_handle;         // for $. and messages
-extern FileHandle *current_output;       // select()'s handle
+// The current output handle, whose paging state and flush flag $% $= $- $^ $~ $| read and
+// set: select()'s handle, or the handle of the last write since.
+extern FileHandle *current_output;
 extern Symbol *current_output_symbol;
+// select()'s handle: print, printf, close and write without a handle go to it.
+extern Symbol *default_output_symbol;
 extern Symbol *env_symbol;               // %ENV
 extern Symbol *sig_symbol;               // %SIG
 extern Symbol *at_symbol;                // $@ (created when first needed)

@@ -51,7 +51,7 @@ protected:
         vec_used = false;
         numeric_format = output_field_separator = output_record_separator = nullptr;
         current_output = nullptr;
-        current_output_symbol = nullptr;
+        current_output_symbol = default_output_symbol = nullptr;
     }
     void TearDown() override {
         eval_depth = 0;
@@ -694,12 +694,12 @@ TEST_F(EvaluateTest, ExitEndsWithItsStatus) {
     EXPECT_EXIT(eval1(node(OP_EXIT, {num(257)})), ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(EvaluateTest, UnbuiltOperationsNameThemselves) {
+TEST_F(EvaluateTest, UnavailableOperationsNameThemselves) {
     // An operation the host lacks is built: it ends with its own message.
     EXPECT_EQ(fatal_of([] { eval1(node(OP_FORK, {})); }),
               "Unsupported function fork at test.wk line 1.\n");
-    EXPECT_EQ(fatal_of([] { eval1(node(OP_WRITE, {})); }),
-              "panic: WRITE is not built yet at test.wk line 1.\n");
+    // write to a handle that was never opened has nothing to write to: the empty text.
+    EXPECT_EQ(value(node(OP_WRITE, {{A_WORD, sym("NEVER_OPENED")}})), "");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -822,9 +822,10 @@ TEST_F(HandleTest, PrintToAHandleThatCannotTakeIt) {
 TEST_F(HandleTest, SelectNamesThePreviousHandleAndRedirectsPrint) {
     Symbol *out = handle("OUT", "w");
     Symbol *stdout_sym = sym("STDOUT");
-    current_output_symbol = stdout_sym;
+    current_output_symbol = default_output_symbol = stdout_sym;
     EXPECT_EQ(value(node(OP_SELECT, {{A_WORD, out}})), "main'STDOUT");
     EXPECT_EQ(current_output_symbol, out);
+    EXPECT_EQ(default_output_symbol, out);
     eval1(node(OP_PRINT, {{A_WORD, nullptr}, lit("via default")}));
     EXPECT_EQ(value(node(OP_SELECT, {})), "main'OUT");
     close_handle(out);
@@ -832,6 +833,7 @@ TEST_F(HandleTest, SelectNamesThePreviousHandleAndRedirectsPrint) {
     // The name given as a value selects too.
     EXPECT_EQ(value(node(OP_SELECT, {lit("STDOUT")})), "main'OUT");
     EXPECT_EQ(current_output_symbol, stdout_sym);
+    EXPECT_EQ(default_output_symbol, stdout_sym);
 }
 
 TEST_F(EvaluateTest, LooksLikeNumber) {

@@ -948,8 +948,9 @@ TEST_F(LexerTest, FormatValuesAreSeparatedAutomatically) {
     next();
     next();
     next();
-    EXPECT_EQ(literal_text(token_value.form->values_text), "($a,$b,,$$);");
-    EXPECT_EQ(syntax_error_count, 4);
+    // One report for the line, however many characters are wrong.
+    EXPECT_EQ(literal_text(token_value.form->values_text), "($a,$b,$$);");
+    EXPECT_EQ(syntax_error_count, 1);
     EXPECT_NE(reports().find("Please use commas to separate fields"), std::string::npos);
 }
 
