@@ -6,6 +6,7 @@
 // the 65535-byte string limit stops with the allocation message.
 #include "builtins/sprintf.h"
 
+#include <cmath>
 #include <cstdio>
 #include <type_traits>
 
@@ -72,6 +73,7 @@ static const char *text_of(Scalar *s, u32 *len) {
 // A field of n bytes padded with spaces to the width, on the side the '-' flag chooses.
 static void put_field(Scalar *t, const Spec &spec, const char *p, u32 n) {
     u32 pad = spec.width > 0 && (u32)spec.width > n ? (u32)spec.width - n : 0;
+    extend(t, (u64)pad + n);  // the whole field at once
     if (!spec.left) put_repeated(t, ' ', pad);
     put(t, p, n);
     if (spec.left) put_repeated(t, ' ', pad);
@@ -104,6 +106,79 @@ static void put_formatted(Scalar *t, const Spec &spec, const char *flags_allowed
     char *d = extend(t, (u64)n);
     snprintf(d, (size_t)n + 1, format, value);
     t->length = (u16)(t->length + n);
+}
+
+// A decimal number laid out as the C library lays out %d and %f: the sign ('-', or '+' or a
+// space by the flags), zeros after it for the '0' flag (unless '-' is given), and spaces
+// before or after up to the width.
+static void put_decimal(Scalar *t, const Spec &spec, bool negative, const char *digits, u32 n) {
+    char sign = negative ? '-' : spec.plus ? '+' : spec.space ? ' ' : 0;
+    u32 len = n + (sign ? 1 : 0);
+    u32 pad = spec.width > 0 && (u32)spec.width > len ? (u32)spec.width - len : 0;
+    bool zeros = spec.zero && !spec.left;
+    extend(t, (u64)pad + len);  // the whole field at once
+    if (!spec.left && !zeros) put_repeated(t, ' ', pad);
+    if (sign) put(t, &sign, 1);
+    if (zeros) put_repeated(t, '0', pad);
+    put(t, digits, n);
+    if (spec.left) put_repeated(t, ' ', pad);
+}
+
+// The digits of v, written backwards from end; returns where they start.
+static char *write_digits(char *end, u64 v) {
+    do {
+        *--end = (char)('0' + v % 10);
+        v /= 10;
+    } while (v);
+    return end;
+}
+
+// %d without a precision, formatted here: the commonest conversion needs no C library.
+static void put_integer(Scalar *t, const Spec &spec, long v) {
+    if (spec.precision >= 0) {
+        put_formatted(t, spec, "-+ 0", v);
+        return;
+    }
+    char buf[24];
+    u64 magnitude = v < 0 ? 0 - (u64)v : (u64)v;
+    char *p = write_digits(buf + sizeof buf, magnitude);
+    put_decimal(t, spec, v < 0, p, (u32)(buf + sizeof buf - p));
+}
+
+// %f with up to 9 decimals, formatted here when the rounding is certain: the number scaled
+// by 10^precision is rounded to the nearest whole number, which is what the C library's
+// exact decimal expansion rounds to unless the scaled number lies within its rounding
+// error of a half; those, large numbers, infinities and NaNs go to the C library.
+static void put_fixed(Scalar *t, const Spec &spec, double x) {
+    static const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    i32 p = spec.precision < 0 ? 6 : spec.precision;
+    double y = std::fabs(x) * (p <= 9 ? powers[p] : 0);
+    if (spec.alternate || p > 9 || !(y < 4503599627370496.0)) {
+        put_formatted(t, spec, "-+ #0", x);
+        return;
+    }
+    double whole = std::floor(y);
+    double fraction = y - whole;
+    double error = y * 0x1p-52 + 0x1p-1074;
+    if (std::fabs(fraction - 0.5) <= 2 * error) {
+        put_formatted(t, spec, "-+ #0", x);
+        return;
+    }
+    u64 n = (u64)whole + (fraction > 0.5 ? 1 : 0);
+    u64 scale = (u64)powers[p];
+    char buf[48];
+    char *end = buf + sizeof buf;
+    char *q = end;
+    if (p > 0) {
+        u64 decimals = n % scale;
+        for (i32 i = 0; i < p; i++) {
+            *--q = (char)('0' + decimals % 10);
+            decimals /= 10;
+        }
+        *--q = '.';
+    }
+    q = write_digits(q, n / scale);
+    put_decimal(t, spec, std::signbit(x), q, (u32)(end - q));
 }
 
 // A decimal number of a format: saturated, since anything that large passes the string
@@ -207,10 +282,13 @@ static void convert(Scalar *t, Spec &spec, Arguments &args) {
         double x = scalar_to_number(args.take());
         long v = spec.is_long ? (long)number_to_int32(x) : (long)number_to_int16(x);
         spec.letter = 'd';
-        put_formatted(t, spec, "-+ 0", v);
+        put_integer(t, spec, v);
         return;
     }
-    case 'e': case 'E': case 'f': case 'g': case 'G':
+    case 'f':
+        put_fixed(t, spec, scalar_to_number(args.take()));
+        return;
+    case 'e': case 'E': case 'g': case 'G':
         put_formatted(t, spec, "-+ #0", scalar_to_number(args.take()));
         return;
     case 'c': {

@@ -140,6 +140,37 @@ TEST_F(SprintfTable, StringsAndCharactersMatchSnprintf) {
         }
 }
 
+// %f rounds like the C library's exact decimal expansion: exact halves (k / 2^m), numbers a
+// hair either side of a half, and random numbers of every magnitude, at every precision.
+TEST_F(SprintfTable, FixedPointRoundsLikeSnprintf) {
+    std::vector<double> values;
+    for (int k = -4000; k <= 4000; k++) {
+        values.push_back(k / 8.0);
+        values.push_back(k / 1024.0);
+        values.push_back(k * 0.005);
+        values.push_back(std::nextafter(k * 0.005, 1e9));
+        values.push_back(std::nextafter(k * 0.005, -1e9));
+        values.push_back(k * 1234.5678901);
+    }
+    unsigned seed = 12345;
+    for (int i = 0; i < 20000; i++) {
+        seed = seed * 1103515245u + 12345u;
+        double mantissa = (double)(seed >> 8) / (double)(1u << 24);
+        values.push_back((seed & 1 ? -1 : 1) * std::ldexp(mantissa, (int)(seed >> 27) * 2 - 24));
+    }
+    values.insert(values.end(), {0.0, -0.0, 1e15, 4.5e15, 9.1e15, 1e300, 0.5, 1.5, 2.5,
+                                 0.125, 0.375, 999999.9999995, 1e-7});
+    for (const char *format : {"%.0f", "%.1f", "%.2f", "%.3f", "%f", "%.9f", "%10.2f",
+                               "%-12.4f", "%+08.2f", "% .3f", "%.10f", "%#.0f"}) {
+        for (double x : values) {
+            Scalar *v = scalar_make_number(x);
+            std::string got = wick_format(format, v);
+            scalar_free(v);
+            ASSERT_EQ(got, c_format(format, x)) << "format " << format << " of " << x;
+        }
+    }
+}
+
 // Formats whose result is longer than any conversion buffer come out whole.
 TEST_F(SprintfTable, LongResultsAreNeverCut) {
     Scalar *v = scalar_make_number(1e300);
