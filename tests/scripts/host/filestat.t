@@ -213,3 +213,13 @@ Unsuccessful stat on filename containing newline at script.wk line 1.
 Stat on unopened file <NOTOPEN> at script.wk line 2.
 Test on unopened file <NOTOPEN> at script.wk line 3.
 Unsuccessful stat on filename containing newline at script.wk line 4.
+
+=== open puts the opened file's status where _ reads it
+--- file nine
+123456789
+--- script
+stat("script.wk");
+open(F, "nine") || die;
+print -s _, "\n";
+--- stdout
+10

@@ -75,3 +75,29 @@ print "left: ", scalar(@rest), "\n";
 --- stdout
 d/one.txt d/two.txt
 left: 0
+
+=== the helper beside the interpreter comes first, then the one along PATH
+# A copy of the interpreter alone in its folder finds the helper along PATH; with none
+# anywhere a glob gives no names.
+--- file bin/wickglob
+#!/bin/sh
+printf 'from-path\0'
+--- file a.c
+--- file inner.wk
+@g = <*.c>;
+print "names: ", join(",", @g), "\n";
+--- env
+WICK={wick}
+--- script
+chmod 0755, "bin/wickglob";
+mkdir("alone", 0755);
+system("cp", $ENV{WICK}, "alone/wick") == 0 || die "cp failed";
+system($ENV{WICK}, "inner.wk");
+$ENV{PATH} = "bin:/usr/bin:/bin";
+system("alone/wick", "inner.wk");
+$ENV{PATH} = "/nonexistent";
+system("alone/wick", "inner.wk");
+--- stdout
+names: a.c
+names: from-path
+names: 

@@ -4,12 +4,15 @@
 
 === the string form returns the exit code
 # A direct run whose status were lost, or a shell fallback that never happened, changes a
-# number: exit is a shell built-in, so it runs through the command interpreter.
+# number: exit is a shell built-in, so it runs through the command interpreter. A program
+# ended by a signal counts as 128 + the signal's number, as in the shell.
 --- script
 print system("true"), " ", system("false"), " ", system("exit 3"), " ",
     system("sh -c 'exit 4'"), " ", system(""), " ", system("  \t "), "\n";
+print system("sh", "-c", 'kill -TERM $$'), "\n";
 --- stdout
 0 1 3 4 0 0
+143
 
 === a program that is not there goes to the command interpreter, which reports it
 --- script
