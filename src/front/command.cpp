@@ -320,8 +320,13 @@ static u16 string_fast_path(Command *c, OpNode *node, int context) {
 static u16 numeric_fast_path(Command *c, OpNode *node, int context) {
     Scalar *lit = node->arg[2].p.str;
     c->fast_symbol = node->arg[1].p.sym;
-    if (warnings_enabled && !lit->number_valid && !looks_like_number(lit))
+    if (warnings_enabled && !lit->number_valid && !looks_like_number(lit)) {
+        // The block is closed after its last line was read: name the test's own line.
+        Command *saved = current_command;
+        current_command = c;
         warn_message("Possible use of == on string value");
+        current_command = saved;
+    }
     scalar_free(c->fast_string);
     c->fast_string = scalar_make_number(scalar_to_number(lit));
     c->fast_length = node->op;

@@ -71,6 +71,29 @@ differ
 --- stderr
 Possible use of == on string value at script.wk line 2.
 
+=== the warning for == with a word as its constant names the test's own line
+# The condition's fast path is chosen when its block closes, lines after the test itself.
+--- args
+-w script.wk
+--- script
+$v = 0;
+sub check {
+    print "word\n" if $v == "abc";
+    1;
+}
+if ($v == "xyz") {
+    print "also\n";
+}
+&check;
+print "end\n";
+--- stdout
+also
+word
+end
+--- stderr
+Possible use of == on string value at script.wk line 3.
+Possible use of == on string value at script.wk line 6.
+
 === numeric functions
 --- script
 $v = 7.9; $w = -7.9; $h = -0.5; $s = 16; $z = 0; $one = 1;
