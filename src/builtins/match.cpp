@@ -299,7 +299,18 @@ static void take_field(FieldSink &f, const char *b, const char *e) {
     // A Scalar left above the fill by an earlier split is used again.
     Scalar *v = i <= a->max ? a->elements[i] : nullptr;
     if (v) {
-        array_set_length(a, i);
+        a->fill = i;
+        // A plain record with room takes the text in place: what scalar_set_text does for
+        // it (the field never lies inside the element's own buffer).
+        if (v->state == STATE_NORMAL && !(v->flags & SCALAR_FAST_SEARCH) && v->text &&
+            v->size > n && v != &scalar_undef) {
+            memcpy(v->text, b, n);
+            v->text[n] = '\0';
+            v->length = u16(n);
+            v->flags = SCALAR_TEXT_VALID;
+            v->number_valid = 0;
+            return;
+        }
     } else {
         v = scalar_new(n);
         array_store(a, i, v);

@@ -220,6 +220,16 @@ static size_t number_prefix(const char *t, size_t n) {
 static double text_to_number(const char *t, size_t n) {
     size_t len = number_prefix(t, n);
     if (len == 0) return 0;
+    // A whole number of up to 15 digits, the common case of fields and counters, is exact
+    // in a double: its digits give the same value the host conversion would.
+    size_t i = 0;
+    while (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r')) i++;
+    bool negative = t[i] == '-';
+    if (t[i] == '+' || t[i] == '-') i++;
+    size_t first = i;
+    u64 whole = 0;
+    while (i < len && is_digit(t[i])) whole = whole * 10 + u64(t[i++] - '0');
+    if (i == len && len - first <= 15) return negative ? -double(whole) : double(whole);
     char small[64];
     char *copy = len < sizeof small ? small : (char *)mem_alloc(len + 1);
     memcpy(copy, t, len);
