@@ -228,3 +228,41 @@ while (($k, $v) = each %h) { delete $h{$k}; $n++; }
 print "$n walked, ", scalar(@k), " left\n";
 --- stdout
 500 walked, 0 left
+
+=== later runs read what earlier runs stored and deleted
+# Catches pairs that live only in the process that stored them: three more runs of wick
+# write, delete and read the same files.
+--- file writer.wk
+dbmopen(%h, "data", 0644) || die "writer: $!";
+for ($i = 0; $i < 300; $i++) { $h{"key$i"} = "value $i\0" . ("x" x ($i % 50)); }
+--- file deleter.wk
+dbmopen(%h, "data", undef) || die "deleter: $!";
+for ($i = 0; $i < 300; $i += 2) { delete $h{"key$i"}; }
+--- file reader.wk
+dbmopen(%h, "data", undef) || die "reader: $!";
+$bad = 0;
+$n = 0;
+while (($k, $v) = each %h) {
+    $n++;
+    ($i) = $k =~ /(\d+)/;
+    $bad++ unless $v eq "value $i\0" . ("x" x ($i % 50));
+}
+print "$n pairs, $bad bad\n";
+--- script
+system($^X, "writer.wk") == 0 || die "writer failed";
+system($^X, "reader.wk");
+system($^X, "deleter.wk");
+system($^X, "reader.wk");
+--- stdout
+300 pairs, 0 bad
+150 pairs, 0 bad
+
+=== dbmopen creates both files for the owner alone, whatever the mode
+# Catches a mode argument that reaches the creation, or a file made without write access.
+--- script
+dbmopen(%h, "open", 0777) || die;
+dbmopen(%g, "closed", 0) || die;
+printf("%o %o %o %o\n", (stat("open.pag"))[2] & 0777, (stat("open.dir"))[2] & 0777,
+       (stat("closed.pag"))[2] & 0777, (stat("closed.dir"))[2] & 0777);
+--- stdout
+600 600 600 600
