@@ -3,6 +3,7 @@
 // and closedir walk that list. Positions are indices into the list.
 #pragma once
 
+#include "host/close.h"
 #include "values/values.h"
 
 // Opens a listing of the directory, or null with errno set when it cannot be read.
@@ -14,6 +15,5 @@ i32 dir_tell(DirHandle *d);
 // Moves to a position dir_tell gave (other values are brought into the list's range).
 void dir_seek(DirHandle *d, i32 position);
 void dir_rewind(DirHandle *d);
-void dir_close(DirHandle *d);
 // chdir: 0 on success, -1 with errno set.
 int dir_chdir(const char *path);

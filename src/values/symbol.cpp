@@ -214,6 +214,7 @@ void symbol_release_slots(Symbol *sym, SymbolBody *body) {
             io_close(sym, false);
             own->file_handle = current;
         }
+        dir_close(fh->directory);
         mem_free(fh->top_format_name);
         mem_free(fh->format_name);
         mem_free(fh);

@@ -204,3 +204,15 @@ ok 3
 XYc
 failed: No such file or directory
 failed: Bad file descriptor
+
+=== a directory handle made local is released when its scope ends
+# The sanitizer build reports the listing as lost if the handle's end forgets it.
+--- file d/x
+--- script
+opendir(D, "d") || die;
+sub walk { local(*D); opendir(D, ".") || die; $first = readdir(D); return 1; }
+&walk;
+@rest = readdir(D);
+print scalar(@rest), " names left in d\n";
+--- stdout
+3 names left in d
