@@ -24,14 +24,27 @@ static void flush_at_exit() { stream_flush(nullptr); }
 // (programs the script runs start with the default action again, as exec resets handlers).
 static void broken_pipe(int) {}
 
+// The action the interpreter gave SIGPIPE (or found ignored) at start-up.
+static void (*own_pipe_action)(int) = SIG_DFL;
+
 static void catch_broken_pipes() {
     struct sigaction old;
-    if (sigaction(SIGPIPE, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+    if (sigaction(SIGPIPE, nullptr, &old) != 0) return;
+    own_pipe_action = old.sa_handler;
+    if (old.sa_handler != SIG_DFL) return;
     struct sigaction sa = {};
     sa.sa_handler = broken_pipe;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGPIPE, &sa, nullptr);
+    if (sigaction(SIGPIPE, &sa, nullptr) == 0) own_pipe_action = broken_pipe;
+}
+
+bool host_broken_pipes_ours() {
+    struct sigaction now;
+    int saved = errno;
+    bool ours = sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == own_pipe_action;
+    errno = saved;
+    return ours;
 }
 
 // main may already have set host_environment from its own argument; it is kept then.

@@ -88,6 +88,9 @@ i32 host_time();
 // Standard output's reader has gone: the process ends quietly, by SIGPIPE as other
 // command-line tools do, after removing the interpreter's temporary files.
 [[noreturn]] void host_output_gone();
+// Whether SIGPIPE still has the action start-up gave it (the script has not set one of
+// its own through %SIG).
+bool host_broken_pipes_ours();
 
 // The -e temporary script's name while it exists (owned text), and its removal before the
 // process ends (also on the out-of-memory and allocation-too-large exits).

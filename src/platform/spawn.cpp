@@ -24,6 +24,7 @@ int host_spawn(const char *file, char *const argv[], int in_fd, int out_fd, int 
     if (in_fd >= 0 && in_fd != 0) posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
     if (out_fd >= 0 && out_fd != 1) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
     pid_t pid;
+    int saved = errno;
     // The environment is read at the call: %ENV stores change environ itself.
     int err = posix_spawnp(&pid, file, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -31,6 +32,7 @@ int host_spawn(const char *file, char *const argv[], int in_fd, int out_fd, int 
         errno = err;
         return -1;
     }
+    errno = saved;  // the search along PATH is not the script's business once it succeeded
     return (int)pid;
 }
 

@@ -56,7 +56,8 @@ static void flush_terminal_stdout(HostStream *s) {
 }
 
 static void set_error(HostStream *s) {
-    if (errno == EPIPE && s == &stdout_stream) host_output_gone();
+    // Standard output's reader has gone: end quietly, unless the script handles SIGPIPE.
+    if (errno == EPIPE && s == &stdout_stream && host_broken_pipes_ours()) host_output_gone();
     if (!s->error) s->error_number = errno;
     s->error = true;
 }

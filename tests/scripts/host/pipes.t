@@ -80,6 +80,19 @@ line 1
 --- stderr
 status 141
 
+=== a script that ignores SIGPIPE sees its prints to a gone standard output fail
+# It chose to handle the broken pipe itself, so the run is not ended for it.
+--- env
+WICK={wick}
+--- script
+$w = $ENV{WICK};
+system("sh", "-c", "($w -e '\$SIG{PIPE} = q(IGNORE); for (\$i = 0; \$i < 500000; \$i++) { last unless print qq(line \$i\\n) } print STDERR qq(print failed: \$!\\n); exit 4'; echo status \$? >&2) | head -1");
+--- stdout
+line 0
+--- stderr
+print failed: Broken pipe
+status 4
+
 === pipes, back-quotes, globs and system leave no file in TMP
 --- file tmp/.keep
 --- env

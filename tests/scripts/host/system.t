@@ -10,9 +10,13 @@
 print system("true"), " ", system("false"), " ", system("exit 3"), " ",
     system("sh -c 'exit 4'"), " ", system(""), " ", system("  \t "), "\n";
 print system("sh", "-c", 'kill -TERM $$'), "\n";
+$! = 0;
+system("true");
+print "error after a run: [$!]\n";
 --- stdout
 0 1 3 4 0 0
 143
+error after a run: []
 
 === a program that is not there goes to the command interpreter, which reports it
 --- script
