@@ -148,3 +148,21 @@ print defined($s[0]) ? "defined" : "undefined", " $s[1]\n";
 --- stdout
 5 [|8|||9]
 undefined 7
+
+=== a hash slice of %ENV assigned as a list reaches the environment
+--- script
+@ENV{"WICK_SLICE_A", "WICK_SLICE_B"} = ("one", "two");
+print `printenv WICK_SLICE_A WICK_SLICE_B`;
+--- stdout
+one
+two
+
+=== slices count subscripts from $[
+--- script
+$[ = 1;
+@a = (7, 8, 9);
+@s = @a[1, 3];
+@t = (7, 8, 9)[1, 2];
+print "@s|@t\n";
+--- stdout
+7 9|7 8
