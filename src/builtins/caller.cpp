@@ -44,7 +44,7 @@ static void share_arguments(Array *args) {
 i32 caller_info(OpNode *node, int context, i32 *marks) {
     if (!current_frame) fatal_error("There is no caller");
     i32 m0 = marks[0];
-    bool with_depth = node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL;
+    bool with_depth = has_first_operand(node);
     i32 depth = with_depth ? number_to_int16(scalar_to_number(stack_vector()[m0 + 1])) : 0;
     CallFrame *frame = frame_at(depth);
     if (!frame && context != CONTEXT_SCALAR) return m0;

@@ -80,7 +80,7 @@ struct ValuesScope {
 // `convert` is set.
 static bool chop_operand(Operand &o, bool convert) {
     u16 held = o.kind & (u16)~A_MASK;
-    switch (o.kind & A_MASK) {
+    switch (operand_kind(o)) {
     case A_STAB:
     case A_LVAL:
         if (convert) o.kind = (u16)(A_LVAL | held);

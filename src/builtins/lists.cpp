@@ -248,7 +248,7 @@ static bool has_return(OpNode *node) {
     if (node->op == OP_RETURN) return true;
     for (int i = 1; i <= node->count; i++) {
         const Operand &o = node->arg[i];
-        switch (o.kind & A_MASK) {
+        switch (operand_kind(o)) {
         case A_EXPR: case A_LEXPR:
             if (has_return(o.p.node)) return true;
             break;
@@ -534,7 +534,7 @@ i32 grep_list(OpNode *node, Scalar *subject, int context, i32 *marks) {
     // statements.
     temps_base = temps_top;
     Operand &op = node->arg[1];
-    if ((op.kind & A_MASK) != A_EXPR) {
+    if (operand_kind(op) != A_EXPR) {
         op.kind &= A_MASK;
         op_wrap_operand(node, 1);
         op.kind |= A_HELD;

@@ -11,8 +11,6 @@
 #include "regex/regex.h"
 
 
-static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
-
 // ---------------------------------------------------------------------------------------
 // Shared with substitution (pattern.h)
 
@@ -455,7 +453,7 @@ i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *
         pattern_compile_runtime(pat, text, length);
         OpNode *r = pat->runtime;
         if ((pat->flags & PAT_COMPILE_ONCE) ||
-            (r->op == OP_ITEM && r->count >= 1 && (r->arg[1].kind & A_MASK) == A_LITERAL)) {
+            (r->op == OP_ITEM && r->count >= 1 && operand_kind(r->arg[1]) == A_LITERAL)) {
             free_expression(r);
             pat->runtime = nullptr;
             literal_separator(pat);

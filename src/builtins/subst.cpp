@@ -9,8 +9,6 @@
 #include "front/construct.h"
 #include "regex/regex.h"
 
-static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
-
 static bool shared_scalar(const Scalar *s) {
     return s == &scalar_undef || s == &scalar_yes || s == &scalar_no;
 }
@@ -230,7 +228,7 @@ i32 do_subst(Scalar *subject, OpNode *node, i32 base) {
     if (pat->flags & PAT_CONSTANT_REPLACEMENT) {
         OpNode *r = pat->replacement;
         u32 offset = u32(s - orig);
-        if (r && r->op == OP_ITEM && r->count >= 1 && (r->arg[1].kind & A_MASK) == A_LITERAL) {
+        if (r && r->op == OP_ITEM && r->count >= 1 && operand_kind(r->arg[1]) == A_LITERAL) {
             constant = r->arg[1].p.str;
         } else {
             constant = slot(evaluate(r, CONTEXT_SCALAR, base));

@@ -401,7 +401,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
 
 i32 load_operation(OpNode *node, int context, i32 *marks) {
     i32 base = marks[0];
-    Scalar *source = node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL
+    Scalar *source = has_first_operand(node)
                          ? stack_vector()[base + 1]
                          : symbol_value(symbol_lookup("_", SYMBOL_CREATE));
     SymbolTable *package = current_command ? current_command->package : current_package;

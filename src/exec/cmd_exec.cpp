@@ -498,7 +498,7 @@ static void move_last_values(i32 target) {
 // The values of return's list, evaluated above top; their top is returned.
 static i32 return_values(OpNode *n, i32 top) {
     Operand &o = n->arg[2];
-    switch (o.kind & A_MASK) {
+    switch (operand_kind(o)) {
     case A_EXPR:
         return evaluate(o.p.node, o.flags & FLAG_LIST ? CONTEXT_LIST : CONTEXT_SCALAR, top);
     case A_STAB:
@@ -518,11 +518,11 @@ static inline bool direct_jump_node(OpNode *n) {
     case OP_REDO:
     case OP_NEXT:
     case OP_LAST:
-        return n->count == 0 || (n->arg[1].kind & A_MASK) == A_NULL ||
-               (n->arg[1].kind & A_MASK) == A_LITERAL;
+        return !has_first_operand(n) ||
+               operand_kind(n->arg[1]) == A_LITERAL;
     case OP_RETURN:
         if (n->count < 2 || (n->arg[2].kind & A_HELD)) return false;
-        switch (n->arg[2].kind & A_MASK) {
+        switch (operand_kind(n->arg[2])) {
         case A_EXPR:
         case A_STAB:
         case A_LITERAL:
@@ -550,7 +550,7 @@ static void jump_statement(OpNode *n, const Walk &w) {
         }
         label = "_SUB_";
         value = OP_LAST;
-    } else if (n->count >= 1 && (n->arg[1].kind & A_MASK) == A_LITERAL) {
+    } else if (n->count >= 1 && operand_kind(n->arg[1]) == A_LITERAL) {
         label = scalar_to_string(n->arg[1].p.str);
     }
     i32 target = loop_find_target(label);

@@ -80,8 +80,6 @@ struct Frame {
     bool finished;  // a list-context read delivered the node's whole value
 };
 
-static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
-
 static void crement(Scalar *s, u16 flags) {
     // A plain number steps in place, as the increment and decrement would step it.
     if (s->number_valid && !s->flags && s->state == STATE_NORMAL && s != &scalar_undef) {
@@ -250,7 +248,7 @@ static Scalar *set_copy(Frame &f, Scalar *v) {
 // The single operand of a numeric or string function, or $_ when it has none.
 static Scalar *operand_or_underscore(Frame &f) {
     OpNode *node = f.node;
-    if (node->count < 1 || (node->arg[1].kind & A_MASK) == A_NULL)
+    if (!has_first_operand(node))
         return symbol_value(underscore_symbol());
     return ST(1);
 }
@@ -274,7 +272,7 @@ static Symbol *operand_symbol(Frame &f) { return f.node->arg[1].p.sym; }
 // it is evaluated here (a bare label is a literal).
 static const char *label_text(Frame &f) {
     OpNode *node = f.node;
-    if (node->count < 1 || (node->arg[1].kind & A_MASK) == A_NULL) return nullptr;
+    if (!has_first_operand(node)) return nullptr;
     Operand &op = node->arg[1];
     if (op.kind & A_HELD) eval_operand(f, 1, op, op.kind & A_MASK, op.flags, f.base);
     return scalar_to_string(ST(1));
@@ -519,7 +517,7 @@ static i32 perform(Frame &f, i32 top) {
             result = set_number(f, std::trunc(scalar_to_number(operand_or_underscore(f))));
             break;
         case OP_RAND: {
-            double x = node->count < 1 || (node->arg[1].kind & A_MASK) == A_NULL
+            double x = !has_first_operand(node)
                            ? 1.0
                            : scalar_to_number(ST(1));
             if (x == 0.0) x = 1.0;
@@ -527,7 +525,7 @@ static i32 perform(Frame &f, i32 top) {
             break;
         }
         case OP_SRAND:
-            if (node->count < 1 || (node->arg[1].kind & A_MASK) == A_NULL)
+            if (!has_first_operand(node))
                 random_seed((u16)host_time());
             else
                 random_seed((u16)number_to_int16(scalar_to_number(ST(1))));
@@ -711,8 +709,8 @@ static i32 perform(Frame &f, i32 top) {
             return do_range(f.context, f.marks);
         case OP_FLIP_OR_RANGE:
             if (f.context == CONTEXT_LIST) {
-                if ((node->arg[1].kind & A_MASK) == A_LITERAL &&
-                    (node->arg[2].kind & A_MASK) == A_LITERAL)
+                if (operand_kind(node->arg[1]) == A_LITERAL &&
+                    operand_kind(node->arg[2]) == A_LITERAL)
                     return range_into_array(node, f.marks);
                 // From now on a run-time range: the end is evaluated with the start.
                 node->op = OP_RANGE;
@@ -795,11 +793,11 @@ static i32 perform(Frame &f, i32 top) {
         case OP_DIE:
             fatal_error("%s", message_text(f.subject, f.marks, "Died"));
         case OP_EXIT:
-            host_exit(node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL
+            host_exit(has_first_operand(node)
                           ? number_to_int16(scalar_to_number(ST(1)))
                           : 0);
         case OP_RESET:
-            reset_variables(node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL
+            reset_variables(has_first_operand(node)
                                 ? scalar_to_string(ST(1))
                                 : "",
                             current_command ? current_command->package : main_package);
@@ -809,7 +807,7 @@ static i32 perform(Frame &f, i32 top) {
         // --- Printing to the standard handles
         case OP_SELECT:
             result = select_output(f.subject, node->count >= 1 &&
-                                                  (node->arg[1].kind & A_MASK) != A_NULL
+                                                  operand_kind(node->arg[1]) != A_NULL
                                               ? handle_symbol(node, ST(1))
                                               : nullptr);
             break;
@@ -872,7 +870,7 @@ static i32 perform(Frame &f, i32 top) {
             return caller_info(node, f.context, f.marks);
         case OP_LOCALTIME:  // the nine fields of a time, the current one without operand
         case OP_GMTIME: {
-            bool given = node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL;
+            bool given = has_first_operand(node);
             i32 t = given ? number_to_int32(scalar_to_number(ST(1))) : host_time();
             HostTime tm;
             bool ok = code == OP_LOCALTIME ? host_local_time(t, &tm) : host_universal_time(t, &tm);
@@ -1076,7 +1074,7 @@ static inline bool simple_list(const OpNode *node, int context) {
 // &name(...) and &name: the placeholder of the name and the argument values are what
 // the operand loop would push, with the same marks, and the call is the dispatch's.
 static inline bool direct_call(const OpNode *node) {
-    if (node->count != 2 || (node->arg[1].kind & A_MASK) != A_WORD) return false;
+    if (node->count != 2 || operand_kind(node->arg[1]) != A_WORD) return false;
     u16 args = node->arg[2].kind;
     return args == A_EXPR || args == A_NULL || (args < 64 && (SIMPLE_KINDS >> args & 1));
 }
@@ -1110,7 +1108,7 @@ static inline bool direct_element(const OpNode *node) {
 // loop would push the subject and the pattern's placeholder, with these marks.
 static inline bool direct_match(const OpNode *node) {
     return node->count == 2 && simple_operand(node->arg[1]) &&
-           (node->arg[2].kind & A_MASK) == A_SPAT;
+           operand_kind(node->arg[2]) == A_SPAT;
 }
 
 [[gnu::noinline]] static i32 evaluate_match(OpNode *node, int context, i32 top) {

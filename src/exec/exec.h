@@ -29,6 +29,8 @@ i32 evaluate(OpNode *node, int context, i32 top);
 Scalar **stack_grow(i32 top, i32 n);
 i32 stack_push(i32 top, Scalar *s);
 inline Scalar **stack_vector() { return value_stack->elements; }
+// The slot at index k of the evaluation stack (re-read after anything that may evaluate).
+inline Scalar *&slot(i32 k) { return value_stack->elements[k]; }
 
 // ---------------------------------------------------------------------------------------
 // Provided by the statement executor and the subroutine-call code (cmd_exec.cpp,

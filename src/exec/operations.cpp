@@ -9,8 +9,6 @@
 #include "exec/operations.h"
 #include "platform/platform.h"
 
-static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
-
 Array *symbol_array_of(Symbol *sym) {
     if (!symbol_array(sym)) symbol_add_array(sym);
     return symbol_array(sym);
@@ -423,7 +421,7 @@ i32 range_into_array(OpNode *node, i32 *marks) {
 }
 
 bool flip_test(Operand &op, Scalar *value) {
-    if ((op.kind & A_MASK) != A_LITERAL) return scalar_truth(value);
+    if (operand_kind(op) != A_LITERAL) return scalar_truth(value);
     FileHandle *fh = last_read_handle ? symbol_file_handle(last_read_handle) : nullptr;
     return fh && number_to_int32(scalar_to_number(value)) == fh->line_number;
 }
@@ -490,8 +488,8 @@ const char *message_text(Scalar *subject, i32 *marks, const char *default_text) 
 
 Symbol *handle_symbol(OpNode *node, Scalar *value) {
     Operand &op = node->arg[1];
-    if (node->count < 1 || (op.kind & A_MASK) == A_NULL) return nullptr;  // the default
-    if ((op.kind & A_MASK) == A_WORD) return op.p.sym;
+    if (node->count < 1 || operand_kind(op) == A_NULL) return nullptr;  // the default
+    if (operand_kind(op) == A_WORD) return op.p.sym;
     if (value && is_symbol(value)) {  // a *name value: the Symbol it names
         if (value->magic && value->magic->magic_kind == 'X')
             return static_cast<Symbol *>(value->magic->value.pointer);

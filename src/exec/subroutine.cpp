@@ -117,7 +117,7 @@ static void enter_activation(Subroutine *sub, Symbol *sym) {
 
 // The Symbol a call names: the word itself, or the symbol named by a variable's value.
 static Symbol *called_symbol(Operand &o) {
-    if ((o.kind & A_MASK) == A_WORD) return o.p.sym;
+    if (operand_kind(o) == A_WORD) return o.p.sym;
     Symbol *var = o.p.sym;
     if (!var || !is_symbol(var)) return nullptr;
     Scalar *v = symbol_scalar(var);
@@ -143,7 +143,7 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     SearchPattern *old_pattern = current_pattern;
     i32 old_save = save_stack->fill;
     i32 old_temps_base = temps_base;
-    bool has_args = (node->arg[2].kind & A_MASK) != A_NULL;
+    bool has_args = operand_kind(node->arg[2]) != A_NULL;
 
     Symbol *sym = called_symbol(node->arg[1]);
     if (!sym) fatal_error("Undefined subroutine called");
@@ -379,7 +379,7 @@ i32 do_assign(OpNode *node, int context, i32 *marks) {
 
 // The variable operation under defined or undef (its operand is held, not evaluated).
 static OpNode *held_operation(OpNode *node, const char *message) {
-    if (node->count < 1 || (node->arg[1].kind & A_MASK) != A_LEXPR || !node->arg[1].p.node)
+    if (node->count < 1 || operand_kind(node->arg[1]) != A_LEXPR || !node->arg[1].p.node)
         fatal_error("%s", message);
     return node->arg[1].p.node;
 }

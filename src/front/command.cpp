@@ -21,8 +21,6 @@ static u16 fast_kind(const Command *c) { return c->flags & CF_FAST_KIND; }
 static void set_fast_kind(Command *c, u16 kind) {
     c->flags = (u16)((c->flags & ~CF_FAST_KIND) | kind);
 }
-static u16 kind_of(const Operand &o) { return o.kind & A_MASK; }
-
 // The statement whose file and line new Commands and messages take.
 static Command *current_statement() {
     return current_command ? current_command : &compile_position;
@@ -164,7 +162,7 @@ Command *add_loop(Command *c, OpNode *expr) {
     // do BLOCK while ... and do sub(...) while ... run once before the first test.
     OpNode *e = c->kind == expr_cmd ? c->body.simple.body_expr : nullptr;
     bool runs_first = c->kind == block_cmd;
-    if (e && e->op == OP_ITEM && e->count >= 1 && kind_of(e->arg[1]) == A_CMD) runs_first = true;
+    if (e && e->op == OP_ITEM && e->count >= 1 && operand_kind(e->arg[1]) == A_CMD) runs_first = true;
     if (e && (e->op == OP_SUBR || e->op == OP_DBSUBR) && (e->flags & FLAG_DO_CALL))
         runs_first = true;
     if (runs_first) c->flags &= ~CF_TEST_CONDITION;
@@ -193,7 +191,7 @@ Command *make_foreach(Symbol *sym, Command *loop) {
 // Fast paths
 
 static bool is_variable(const Operand &o) {
-    u16 k = kind_of(o);
+    u16 k = operand_kind(o);
     return k == A_STAB || k == A_LVAL;
 }
 
@@ -270,7 +268,7 @@ static u16 reduce_sure(u16 sure, bool negated, int context) {
 static u16 match_fast_path(Command *c, OpNode *node, int context) {
     Operand &var = node->arg[1];
     Operand &pat_operand = node->arg[2];
-    SearchPattern *pat = kind_of(pat_operand) == A_SPAT ? pat_operand.p.pat : nullptr;
+    SearchPattern *pat = operand_kind(pat_operand) == A_SPAT ? pat_operand.p.pat : nullptr;
     bool subst = node->op == OP_SUBST || node->op == OP_NSUBST;
     if (!is_variable(var) || !pat || !pat->check || (!subst && (pat->flags & PAT_GLOBAL)))
         return fast_evaluate;
@@ -422,7 +420,7 @@ void optimize_condition(Command *c, int flipflop_index, bool simple) {
     for (;;) {
         if (node->op == OP_AND) context |= 1;
         else if (node->op == OP_OR) context |= 2;
-        if (context == 0 || index > node->count || kind_of(node->arg[index]) != A_EXPR) break;
+        if (context == 0 || index > node->count || operand_kind(node->arg[index]) != A_EXPR) break;
         node = node->arg[index].p.node;
         index = 1;
         if (node->op != OP_AND && node->op != OP_OR) break;
@@ -447,13 +445,11 @@ void optimize_condition(Command *c, int flipflop_index, bool simple) {
     u16 kind = fast_evaluate;
     switch (node->op) {
     case OP_ITEM: case OP_FLIP: case OP_AND: case OP_OR: {
-        u16 k = kind_of(o);
+        u16 k = operand_kind(o);
         if (k != A_LITERAL && k != A_STAB && k != A_LVAL) break;
         if (k == A_LITERAL) {
             Scalar *lit = o.p.str;
-            bool truth = lit->flags ? !(lit->length == 0 || (lit->length == 1 && lit->text[0] == '0'))
-                                    : (lit->number_valid && lit->value.number != 0);
-            kind = truth ? fast_true : fast_false;
+            kind = scalar_truth(lit) ? fast_true : fast_false;
             scalar_free(c->fast_string);
             c->fast_string = scalar_duplicate(lit);
         } else {
@@ -651,7 +647,7 @@ static void finish_run(Command *first, int count, int sort) {
 // Closing blocks and loops
 
 static bool is_do_block(OpNode *e) {
-    return e && e->op == OP_ITEM && e->count >= 1 && kind_of(e->arg[1]) == A_CMD;
+    return e && e->op == OP_ITEM && e->count >= 1 && operand_kind(e->arg[1]) == A_CMD;
 }
 
 Command *close_block(Command *last) {
@@ -692,7 +688,7 @@ Command *close_block(Command *last) {
 static bool is_next_for(OpNode *e, const char *label) {
     if (!e || e->op != OP_NEXT) return false;
     if (e->count == 0) return true;
-    if (!label || kind_of(e->arg[1]) != A_LITERAL || !e->arg[1].p.str) return false;
+    if (!label || operand_kind(e->arg[1]) != A_LITERAL || !e->arg[1].p.str) return false;
     return strcmp(scalar_to_string(e->arg[1].p.str), label) == 0;
 }
 
@@ -808,7 +804,7 @@ static bool is_generated_list_assignment(Command *c) {
     if (!c || c->kind != expr_cmd) return false;
     OpNode *e = statement_expr(c);
     if (!e || (e->op != OP_ASSIGN && e->op != OP_AASSIGN) || e->count < 1) return false;
-    u16 k = kind_of(e->arg[1]);
+    u16 k = operand_kind(e->arg[1]);
     if (k != A_EXPR && k != A_LEXPR) return false;
     OpNode *target = e->arg[1].p.node;
     if (!target || (target->op != OP_LARRAY && target->op != OP_ARRAY) || target->count < 1)
@@ -853,7 +849,7 @@ static bool scan_expression(OpNode *node, bool will_save) {
     bool answer = will_save;
     for (int i = node->count; i >= 1; i--) {
         Operand &o = node->arg[i];
-        switch (kind_of(o)) {
+        switch (operand_kind(o)) {
         case A_EXPR: case A_LEXPR:
             answer = scan_expression(o.p.node, answer);
             break;

@@ -24,8 +24,6 @@ void op_set_policy(u16 op, u16 word) {
 // ---------------------------------------------------------------------------------------
 // Small helpers
 
-static u16 kind_of(const Operand &o) { return o.kind & A_MASK; }
-
 // A constant operand. The held bit is ignored: AND, OR and ?: hold the operands they
 // choose between, and those still fold when they are constants.
 static bool is_literal(const Operand &o) { return (o.kind & ~A_HELD) == A_LITERAL; }
@@ -38,23 +36,6 @@ static bool is_inlinable(u16 kind) {
     default:
         return false;
     }
-}
-
-// Truncation toward zero, wrapping to the low 32 (or 16) bits, never undefined.
-static i32 wrap32(double x) {
-    if (!std::isfinite(x)) return 0;
-    double t = std::trunc(x);
-    if (t >= -2147483648.0 && t <= 2147483647.0) return (i32)t;
-    double m = std::fmod(t, 4294967296.0);
-    if (m < 0) m += 4294967296.0;
-    return (i32)(u32)m;
-}
-static i16 wrap16(double x) { return (i16)(u16)(u32)wrap32(x); }
-
-// The truth of a constant: a text is false when empty or "0"; a number when 0.
-static bool literal_true(Scalar *s) {
-    if (s->flags) return !(s->length == 0 || (s->length == 1 && s->text[0] == '0'));
-    return s->number_valid && s->value.number != 0;
 }
 
 static bool looks_numeric(Scalar *s) { return s->number_valid || looks_like_number(s); }
@@ -72,27 +53,27 @@ SearchPattern *pattern_new() {
 }
 
 double op_integer_arith(u16 op, double a, double b) {
-    i32 la = wrap32(a);
+    i32 la = number_to_int32(a);
     switch (op) {
     case OP_MODULO: {
-        u32 m = (u32)wrap32(b);
+        u32 m = (u32)number_to_int32(b);
         if (m == 0) return 0;
         if (a >= 0) return (double)((u32)la % m);
         u32 t = (u32)(-(i64)la - 1);
         return (double)(u32)(m - t % m - 1);
     }
     case OP_LEFT_SHIFT: {
-        int n = wrap16(b) & 0xff;
+        int n = number_to_int16(b) & 0xff;
         return n >= 32 ? 0.0 : (double)(u32)((u32)la << n);
     }
     case OP_RIGHT_SHIFT: {
         // Zeros enter from the left, as at run time.
-        int n = wrap16(b) & 0xff;
+        int n = number_to_int16(b) & 0xff;
         return n >= 32 ? 0.0 : (double)((u32)la >> n);
     }
-    case OP_BIT_AND: return (double)(u32)(la & wrap32(b));
-    case OP_XOR: return (double)(u32)(la ^ wrap32(b));
-    case OP_BIT_OR: return (double)(u32)(la | wrap32(b));
+    case OP_BIT_AND: return (double)(u32)(la & number_to_int32(b));
+    case OP_XOR: return (double)(u32)(la ^ number_to_int32(b));
+    case OP_BIT_OR: return (double)(u32)(la | number_to_int32(b));
     case OP_COMPLEMENT: return (double)(u32)~la;
     default: return 0;
     }
@@ -153,7 +134,7 @@ static void set_argument(OpNode *node, int i, OpNode *arg) {
     bool take = false;
     if (arg->op == OP_ITEM && arg->count >= 1) {
         const Operand &inner = arg->arg[1];
-        u16 k = kind_of(inner);
+        u16 k = operand_kind(inner);
         if (is_inlinable(k)) {
             take = true;
         } else if (i == 1) {
@@ -228,7 +209,7 @@ static OpNode *fold_repeat(OpNode *node, Scalar *l, Scalar *r) {
     if (r && warnings_enabled && !looks_numeric(r))
         warn_message("Right operand of x is not numeric");
     if (!l || !r) return node;
-    int count = wrap16(scalar_to_number(r));
+    int count = number_to_int16(scalar_to_number(r));
     scalar_to_string(l);
     if (count <= 0) return become_literal(node, scalar_make("", 0));
     // A result longer than a string can hold is left to the run-time operation.
@@ -316,7 +297,7 @@ OpNode *op_fold(OpNode *node) {
         return become_number(node, scalar_to_number(l) / scalar_to_number(r));
     case OP_MODULO:
         if (!both) return node;
-        if (wrap32(scalar_to_number(r)) == 0) {
+        if (number_to_int32(scalar_to_number(r)) == 0) {
             report_syntax_error("Illegal modulus of constant zero");
             return node;
         }
@@ -346,14 +327,14 @@ OpNode *op_fold(OpNode *node) {
                                                     scalar_to_number(r)));
     case OP_AND:
         if (!both) return node;
-        return become_literal(node, copy_of(literal_true(l) ? r : l));
+        return become_literal(node, copy_of(scalar_truth(l) ? r : l));
     case OP_OR:
         if (!both) return node;
-        return become_literal(node, copy_of(literal_true(l) ? l : r));
+        return become_literal(node, copy_of(scalar_truth(l) ? l : r));
     case OP_COND_EXPR:
         if (node->count < 3 || !both || !is_literal(arg[3])) return node;
         {
-            Scalar *v = copy_of(literal_true(l) ? r : arg[3].p.str);
+            Scalar *v = copy_of(scalar_truth(l) ? r : arg[3].p.str);
             scalar_free(arg[3].p.str);
             arg[3] = Operand{};
             node->count = 2;
@@ -362,15 +343,15 @@ OpNode *op_fold(OpNode *node) {
     case OP_NEGATE:  // as at run time, a negated zero is -0
         return l ? become_number(node, -scalar_to_number(l)) : node;
     case OP_NOT:
-        return l ? become_number(node, literal_true(l) ? 0 : 1) : node;
+        return l ? become_number(node, scalar_truth(l) ? 0 : 1) : node;
     case OP_COMPLEMENT:
         // A string is complemented byte by byte at run time when the script uses vec.
         if (!l || !l->number_valid) return node;
         return become_number(node, op_integer_arith(OP_COMPLEMENT, l->value.number, 0));
     case OP_AELEM:
-        if (!r || kind_of(arg[1]) != A_STAB) return node;
+        if (!r || operand_kind(arg[1]) != A_STAB) return node;
         {
-            i32 i = wrap32(scalar_to_number(r));
+            i32 i = number_to_int32(scalar_to_number(r));
             if (i < 0 || i >= 32767) return node;
             scalar_free(r);
             arg[2] = Operand{};
@@ -381,7 +362,7 @@ OpNode *op_fold(OpNode *node) {
             return node;
         }
     case OP_LENGTH:
-        if (kind_of(arg[1]) == A_STAB) {
+        if (operand_kind(arg[1]) == A_STAB) {
             node->op = OP_ITEM;
             arg[1].kind = A_LENSTAB;
             return node;
@@ -392,7 +373,7 @@ OpNode *op_fold(OpNode *node) {
     case OP_SCMP:
         return both ? become_number(node, scalar_compare(l, r)) : node;
     case OP_SORT:
-        if (kind_of(arg[1]) == A_CMD) arg[1].kind |= A_HELD;
+        if (operand_kind(arg[1]) == A_CMD) arg[1].kind |= A_HELD;
         return node;
     case OP_CRYPT:
         if (!both) return node;
@@ -459,7 +440,7 @@ static bool common_walk(OpNode *node, bool marking);
 
 // One operand of a walk: what it reads, and whether it may read any variable at all.
 static bool common_operand(const Operand &o, bool marking) {
-    switch (kind_of(o)) {
+    switch (operand_kind(o)) {
     case A_EXPR:
     case A_LEXPR:
         return common_walk(o.p.node, marking);
@@ -486,11 +467,11 @@ static bool common_walk(OpNode *node, bool marking) {
         if (common_operand(node->arg[i], marking)) return true;
     switch (node->op) {
     case OP_LARRAY: case OP_ARRAY:
-        if (node->count >= 1 && kind_of(node->arg[1]) == A_STAB && node->arg[1].p.sym)
+        if (node->count >= 1 && operand_kind(node->arg[1]) == A_STAB && node->arg[1].p.sym)
             symbol_add_array(node->arg[1].p.sym);
         break;
     case OP_LHASH: case OP_HASH:
-        if (node->count >= 1 && kind_of(node->arg[1]) == A_STAB && node->arg[1].p.sym)
+        if (node->count >= 1 && operand_kind(node->arg[1]) == A_STAB && node->arg[1].p.sym)
             symbol_add_hash(node->arg[1].p.sym);
         break;
     // Calls and evaluated code may touch any variable.
@@ -523,7 +504,7 @@ static bool split_shares(OpNode *sub, OpNode *split) {
     if (common_walk(sub, true)) return true;
     for (int i = 1; i <= split->count; i++) {
         const Operand &o = split->arg[i];
-        if (kind_of(o) == A_SPAT) {
+        if (operand_kind(o) == A_SPAT) {
             if (o.p.pat && common_walk(o.p.pat->runtime, false)) return true;
         } else if (common_operand(o, false)) {
             return true;
@@ -562,7 +543,7 @@ static void enlarge_target(OpNode *node) {
 // array or hash.
 static bool list_element_lvalue(Operand &o) {
     u16 held = o.kind & ~A_MASK;
-    switch (kind_of(o)) {
+    switch (operand_kind(o)) {
     case A_EXPR:
     case A_LEXPR: {
         o.kind = (u16)(A_LEXPR | held);
@@ -589,7 +570,7 @@ static bool list_element_lvalue(Operand &o) {
     case A_ARYSTAB: case A_LARYSTAB: o.kind = (u16)(A_LARYSTAB | held); return false;
     case A_STAR: case A_LSTAR: o.kind = (u16)(A_LSTAR | held); return false;
     default:
-        report_named("Illegal item (%s) as lvalue", operand_kind_names[kind_of(o)]);
+        report_named("Illegal item (%s) as lvalue", operand_kind_names[operand_kind(o)]);
         return false;
     }
 }
@@ -611,10 +592,10 @@ static void list_lvalue(OpNode *node, OpNode *sub) {
     for (int j = sub->count; j >= 1; j--)
         if (list_element_lvalue(sub->arg[j])) aggregate = true;
     // ($a, $b) = split(...) needs no more fields than there are targets.
-    if (node->count >= 2 && kind_of(node->arg[2]) == A_EXPR && !aggregate) {
+    if (node->count >= 2 && operand_kind(node->arg[2]) == A_EXPR && !aggregate) {
         OpNode *right = node->arg[2].p.node;
         if (right && right->op == OP_SPLIT && right->count >= 3 &&
-            kind_of(right->arg[3]) == A_NULL) {
+            operand_kind(right->arg[3]) == A_NULL) {
             right->arg[3].kind = A_LITERAL;
             right->arg[3].p.str = scalar_make_number(sub->count + 1);
         }
@@ -628,9 +609,9 @@ static OpNode *aggregate_lvalue(OpNode *node, OpNode *sub, bool is_array) {
         op_wrap_operand(node, 2);
         OpNode *right = node->arg[2].p.node;
         if (is_array && right->op == OP_SPLIT && right->count >= 2 &&
-            kind_of(right->arg[2]) == A_SPAT && right->arg[2].p.pat &&
+            operand_kind(right->arg[2]) == A_SPAT && right->arg[2].p.pat &&
             !(right->arg[2].p.pat->flags & PAT_ONCE_ONLY) && sub->count >= 1 &&
-            kind_of(sub->arg[1]) == A_STAB && right->arg[2].p.pat->replacement &&
+            operand_kind(sub->arg[1]) == A_STAB && right->arg[2].p.pat->replacement &&
             !split_shares(sub, right)) {
             SearchPattern *pat = right->arg[2].p.pat;
             pat->replacement->arg[1].p.sym = symbol_add_array(sub->arg[1].p.sym);
@@ -670,7 +651,7 @@ OpNode *op_lvalue(OpNode *node) {
     node->flags |= FLAG_COMMON;
     Operand &o = node->arg[1];
     u16 held = o.kind & A_HELD;
-    switch (kind_of(o)) {
+    switch (operand_kind(o)) {
     case A_ARYLEN: case A_LARYLEN:
         o.kind = A_LARYLEN;
         return node;
@@ -691,7 +672,7 @@ OpNode *op_lvalue(OpNode *node) {
     case A_LEXPR:
         break;
     default:
-        report_named("Illegal item (%s) as lvalue", operand_kind_names[kind_of(o)]);
+        report_named("Illegal item (%s) as lvalue", operand_kind_names[operand_kind(o)]);
         return node;
     }
 
@@ -769,7 +750,7 @@ OpNode *op_build_match(u16 op, OpNode *target, SearchPattern *pattern) {
 // The lexer builds matches, substitutions, transliterations and splits on $_.
 static bool works_on_underscore(OpNode *right) {
     if (right->count < 1) return false;
-    u16 k = kind_of(right->arg[1]);
+    u16 k = operand_kind(right->arg[1]);
     return (k == A_STAB || k == A_LVAL) && right->arg[1].p.sym == underscore_symbol();
 }
 
@@ -792,7 +773,7 @@ OpNode *op_bind(u16 op, OpNode *target, OpNode *right) {
         for (int i = 2; i <= right->count && i <= 3; i++) node->arg[i] = right->arg[i];
         op_free_item(right);
         if (code == OP_SUBST || code == OP_NSUBST || code == OP_TRANS || code == OP_NTRANS) {
-            if ((code == OP_SUBST || code == OP_NSUBST) && kind_of(node->arg[1]) == A_LITERAL)
+            if ((code == OP_SUBST || code == OP_NSUBST) && operand_kind(node->arg[1]) == A_LITERAL)
                 report_syntax_error("Illegal lvalue");
             else
                 op_lvalue(node);
@@ -825,7 +806,7 @@ OpNode *op_split(Symbol *array_sym, OpNode *p, OpNode *limit) {
         lim.kind = A_EXPR;
         lim.p.node = limit;
     }
-    SearchPattern *pat = kind_of(p->arg[2]) == A_SPAT ? p->arg[2].p.pat : nullptr;
+    SearchPattern *pat = operand_kind(p->arg[2]) == A_SPAT ? p->arg[2].p.pat : nullptr;
     if (pat) {
         if (pat->replacement) free_expression(pat->replacement);
         pat->replacement = op_item(A_STAB, symbol_add_array(array_sym));
@@ -845,7 +826,7 @@ OpNode *op_defined_operand(u16 op, OpNode *node) {
     if (!node || (op != OP_DEFINED && op != OP_UNDEF)) return node;
     if (node->op != OP_ITEM) node = op_wrap_aggregate(node);
     if (node->op == OP_ITEM && node->count >= 1) {
-        u16 k = kind_of(node->arg[1]);
+        u16 k = operand_kind(node->arg[1]);
         if (k == A_EXPR || k == A_LEXPR) node->arg[1].kind = A_LEXPR | A_HELD;
     }
     return node;
@@ -895,7 +876,7 @@ OpNode *op_listify(OpNode *node) {
     for (OpNode *c = node; c->op == OP_COMMA; ) {
         k++;
         const Operand &left = c->arg[1];
-        if (kind_of(left) == A_EXPR && left.p.node && left.p.node->op == OP_COMMA)
+        if (operand_kind(left) == A_EXPR && left.p.node && left.p.node->op == OP_COMMA)
             c = left.p.node;
         else
             break;
@@ -925,7 +906,7 @@ OpNode *op_wrap_list_valued(OpNode *node) {
 OpNode *op_list_operand(u16 op, OpNode *node) {
     if (!node) return node;
     if (op == OP_RETURN) {
-        if (node->op == OP_ITEM && node->count >= 1 && kind_of(node->arg[1]) == A_EXPR) {
+        if (node->op == OP_ITEM && node->count >= 1 && operand_kind(node->arg[1]) == A_EXPR) {
             OpNode *inner = node->arg[1].p.node;
             if (inner && ((inner->flags & FLAG_LISTVALUED) || inner->op == OP_ARRAY)) {
                 op_free_item(node);
@@ -949,7 +930,7 @@ OpNode *op_prefer_rcat(OpNode *node) {
     if (!node || node->op != OP_CONCAT || node->count < 2 || node->arg[2].kind != A_EXPR)
         return node;
     OpNode *item = node->arg[2].p.node;
-    if (!item || item->op != OP_ITEM || item->count < 1 || kind_of(item->arg[1]) != A_READ)
+    if (!item || item->op != OP_ITEM || item->count < 1 || operand_kind(item->arg[1]) != A_READ)
         return node;
     node->op = OP_RCAT;
     u16 held = node->arg[2].kind & A_HELD;
@@ -971,7 +952,7 @@ static void delete_generated_array(OpNode *target_list) {
     if (!target_list || target_list->count < 1) return;
     if (target_list->op != OP_LARRAY && target_list->op != OP_ARRAY) return;
     Operand &o = target_list->arg[1];
-    if (kind_of(o) != A_STAB || !generated_name(o.p.sym) || !main_package) return;
+    if (operand_kind(o) != A_STAB || !generated_name(o.p.sym) || !main_package) return;
     Symbol *sym = o.p.sym;
     o.p.sym = nullptr;
     // The table releases the Symbol record itself; what its slots hold goes first.
@@ -994,7 +975,7 @@ static OpNode *free_node_keep_first(OpNode *node) {
     bool assigns = node->op == OP_AASSIGN || node->op == OP_ASSIGN;
     for (int i = 1; i <= node->count; i++) {
         Operand &o = node->arg[i];
-        switch (kind_of(o)) {
+        switch (operand_kind(o)) {
         case A_NULL:
             if ((node->op == OP_TRANS || node->op == OP_NTRANS) && o.p.table)
                 mem_free(o.p.table);
@@ -1003,7 +984,7 @@ static OpNode *free_node_keep_first(OpNode *node) {
         case A_LEXPR:
             // A list target wraps the translation table into an item of its own.
             if ((node->op == OP_TRANS || node->op == OP_NTRANS) && i == 2 && o.p.node &&
-                o.p.node->op == OP_ITEM && kind_of(o.p.node->arg[1]) == A_NULL &&
+                o.p.node->op == OP_ITEM && operand_kind(o.p.node->arg[1]) == A_NULL &&
                 o.p.node->arg[1].p.table) {
                 mem_free(o.p.node->arg[1].p.table);
                 o.p.node->arg[1].p.table = nullptr;

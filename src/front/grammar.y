@@ -1019,7 +1019,7 @@ static OpNode *file_test(u16 op, u16 policy, OpNode *operand) {
 /* index with a constant search string prepares that string for the fast search. */
 static OpNode *index_search_table(OpNode *node) {
     if (node && node->op == OP_INDEX && node->count >= 2 &&
-        (node->arg[2].kind & A_MASK) == A_LITERAL)
+        operand_kind(node->arg[2]) == A_LITERAL)
         fast_search_compile(node->arg[2].p.str, false);
     return node;
 }
@@ -1028,7 +1028,7 @@ static OpNode *index_search_table(OpNode *node) {
 static OpNode *repeat_node(OpNode *left, OpNode *right) {
     OpNode *node = op_build(OP_REPEAT, 2, op_wrap_list_valued(left), right);
     if (node->op == OP_REPEAT &&
-        !((node->arg[1].kind & A_MASK) == A_EXPR && node->arg[1].p.node->op == OP_LIST))
+        !(operand_kind(node->arg[1]) == A_EXPR && node->arg[1].p.node->op == OP_LIST))
         node->arg[1].flags &= u16(~FLAG_LIST);
     return node;
 }

@@ -9,8 +9,6 @@
 #include "host/host.h"
 #include "platform/platform.h"
 
-static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
-
 // The k-th of the `values` values above the base (the operations here take one value per
 // operand before the list), or the undefined value past the last one.
 static Scalar *value_at(i32 *marks, i32 values, int k) {
@@ -18,14 +16,10 @@ static Scalar *value_at(i32 *marks, i32 values, int k) {
 }
 #define ST(k) value_at(marks, values, (k))
 
-static bool has_operand(OpNode *node) {
-    return node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL;
-}
-
 // The handle operand, or dflt when the node has none. An empty bare word (`eof()`) stays
 // null: the operation decides what that means.
 static Symbol *handle_or(OpNode *node, i32 *marks, i32 values, Symbol *dflt) {
-    if (!has_operand(node)) return dflt;
+    if (!has_first_operand(node)) return dflt;
     return handle_symbol(node, ST(1));
 }
 
@@ -156,18 +150,18 @@ i32 file_operation(OpNode *node, Scalar *subject, int context, i32 *marks) {
         return put_number(subject, marks, 1);
     }
     case OP_CLOSE: {  // the default output handle without an operand
-        Symbol *sym = has_operand(node) ? handle_symbol(node, ST(1)) : default_output_symbol;
+        Symbol *sym = has_first_operand(node) ? handle_symbol(node, ST(1)) : default_output_symbol;
         if (!sym) sym = main_symbol("ARGV");
         return put_truth(marks, io_close(sym, true));
     }
     case OP_EOF:  // the last-read handle without an operand; eof() is the @ARGV walk
-        if (!has_operand(node)) {
+        if (!has_first_operand(node)) {
             if (!last_read_handle) return put_truth(marks, true);
             return put_truth(marks, io_eof(last_read_handle));
         }
         return put_truth(marks, io_eof(handle_symbol(node, ST(1))));
     case OP_GETC: {  // one byte of the handle, STDIN without an operand
-        Symbol *sym = has_operand(node) ? handle_symbol(node, ST(1)) : main_symbol("STDIN");
+        Symbol *sym = has_first_operand(node) ? handle_symbol(node, ST(1)) : main_symbol("STDIN");
         if (!sym) sym = main_symbol("ARGV");
         FileHandle *fh = record_of(sym);
         if (!fh || !fh->input || !(fh->input->mode & STREAM_READ)) {
@@ -205,12 +199,12 @@ i32 file_operation(OpNode *node, Scalar *subject, int context, i32 *marks) {
         return put_number(subject, marks, r);
     }
     case OP_FILENO: {  // the descriptor of the handle's input stream
-        FileHandle *fh = has_operand(node) ? record_of(handle_symbol(node, ST(1))) : nullptr;
+        FileHandle *fh = has_first_operand(node) ? record_of(handle_symbol(node, ST(1))) : nullptr;
         if (!fh || !fh->input) return put(marks, &scalar_undef);
         return put_number(subject, marks, stream_fileno(fh->input));
     }
     case OP_BINMODE: {  // this host has no text mode: an open handle is already binary
-        FileHandle *fh = has_operand(node) ? record_of(handle_symbol(node, ST(1))) : nullptr;
+        FileHandle *fh = has_first_operand(node) ? record_of(handle_symbol(node, ST(1))) : nullptr;
         if (!fh || !fh->input) return put(marks, &scalar_undef);
         return put_truth(marks, stream_fileno(fh->input) >= 0);
     }

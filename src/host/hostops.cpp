@@ -84,7 +84,6 @@ bool is_host_operation(u16 code) { return is_performed(code) || unavailable_mess
 // ---------------------------------------------------------------------------------------
 // Results
 
-static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
 
 static i32 put(i32 *marks, Scalar *result) {
     slot(marks[0] + 1) = result;
@@ -99,15 +98,11 @@ static i32 put_number(Scalar *subject, i32 *marks, double v) {
 
 static i32 put_truth(i32 *marks, bool yes) { return put(marks, yes ? &scalar_yes : &scalar_no); }
 
-static bool has_operand(OpNode *node) {
-    return node->count >= 1 && (node->arg[1].kind & A_MASK) != A_NULL;
-}
-
 // Operand k's value (one value per operand).
 static Scalar *value(i32 *marks, int k) { return slot(marks[0] + k); }
 
 static Scalar *operand_or_underscore(OpNode *node, i32 *marks) {
-    return has_operand(node) ? value(marks, 1) : symbol_value(underscore_symbol());
+    return has_first_operand(node) ? value(marks, 1) : symbol_value(underscore_symbol());
 }
 
 // The values of the list after operand 1 (system, exec, unlink, chmod, utime).
@@ -147,7 +142,7 @@ static i32 run_program(OpNode *node, Scalar *subject, i32 *marks) {
 static i32 sleep_operation(OpNode *node, Scalar *subject, i32 *marks) {
     i32 t0 = host_time();
     i32 seconds = 32767;
-    if (has_operand(node)) {
+    if (has_first_operand(node)) {
         Scalar *v = value(marks, 1);
         const char *text = scalar_to_string(v);
         if (scalar_length(v) > 0) seconds = (i32)strtol(text, nullptr, 10);
@@ -162,8 +157,8 @@ static i32 sleep_operation(OpNode *node, Scalar *subject, i32 *marks) {
 static i32 stat_operation(OpNode *node, int context, i32 *marks) {
     Operand &op = node->arg[1];
     int r;
-    if (!has_operand(node)) r = io_stat_name(symbol_value(underscore_symbol()), node->op == OP_LSTAT);
-    else if ((op.kind & A_MASK) == A_WORD) r = io_stat_handle(op.p.sym);
+    if (!has_first_operand(node)) r = io_stat_name(symbol_value(underscore_symbol()), node->op == OP_LSTAT);
+    else if (operand_kind(op) == A_WORD) r = io_stat_handle(op.p.sym);
     else r = io_stat_name(value(marks, 1), node->op == OP_LSTAT);
     if (context != CONTEXT_LIST) return put(marks, r == 0 ? &scalar_yes : &scalar_undef);
     i32 top = marks[0];
@@ -253,7 +248,7 @@ static void set_bad_handle() {
 
 static i32 directory_operation(OpNode *node, int context, i32 *marks) {
     u16 code = node->op;
-    if (!has_operand(node)) return put(marks, &scalar_undef);
+    if (!has_first_operand(node)) return put(marks, &scalar_undef);
     Symbol *sym = handle_symbol(node, value(marks, 1));
     if (!sym) {
         set_bad_handle();
@@ -307,7 +302,7 @@ static i32 directory_operation(OpNode *node, int context, i32 *marks) {
 
 // chdir's directory: the operand, or $ENV{HOME}, or $ENV{LOGDIR}.
 static const char *chdir_target(OpNode *node, i32 *marks) {
-    if (has_operand(node)) {
+    if (has_first_operand(node)) {
         Scalar *v = value(marks, 1);
         if (scalar_length(v) > 0) return scalar_to_string(v);
     }
@@ -321,7 +316,7 @@ static i32 truncate_operation(OpNode *node, i32 *marks) {
     Operand &op = node->arg[1];
     i32 length = number_to_int32(scalar_to_number(value(marks, node->count)));
     bool ok;
-    if ((op.kind & A_MASK) == A_WORD) {
+    if (operand_kind(op) == A_WORD) {
         ok = op.p.sym && io_truncate(op.p.sym, nullptr, length);
         if (!op.p.sym) errno = EBADF;
     } else {

@@ -9,8 +9,6 @@
 #include "host/host.h"
 #include "platform/platform.h"
 
-static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
-
 static const char *text_of(Scalar *s, u32 *len) {
     const char *t = scalar_to_string(s);
     *len = s && s->text ? s->length : 0;

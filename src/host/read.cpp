@@ -11,8 +11,6 @@
 #include "host/host.h"
 #include "platform/platform.h"
 
-static Scalar *&slot(i32 k) { return value_stack->elements[k]; }
-
 HostStream *io_argv_advance(Symbol *argv) {
     HostStream *s = io_next_argv(argv);
     if (!s) {

@@ -46,6 +46,13 @@ struct OpNode {
     Operand arg[];   // count + 1 entries
 };
 
+// The kind of an operand (its low 5 bits), and whether a node has a first operand at all
+// (one that is not A_NULL): optional operands of named operations test this.
+inline u16 operand_kind(const Operand &o) { return o.kind & A_MASK; }
+inline bool has_first_operand(const OpNode *node) {
+    return node->count >= 1 && operand_kind(node->arg[1]) != A_NULL;
+}
+
 struct Command {
     Command *next;
     OpNode *condition;

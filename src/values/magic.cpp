@@ -43,26 +43,13 @@ enum : int { PENDING_UID = 1, PENDING_EUID = 2, PENDING_GID = 16, PENDING_EGID =
 // ---------------------------------------------------------------------------------------
 // Conversions
 
-// Integer conversions keep the low bits of the truncated number, as two's complement.
-static i32 int32_of(double x) {
-    if (!std::isfinite(x)) return 0;
-    double m = std::fmod(std::trunc(x), 4294967296.0);
-    if (m < 0) m += 4294967296.0;
-    return i32(u32(m));
-}
-static i32 int16_of(double x) { return i16(u16(u32(int32_of(x)))); }
-static i32 int_value(Scalar *s) { return int16_of(scalar_to_number(s)); }
-static i32 long_value(Scalar *s) { return int32_of(scalar_to_number(s)); }
+// Settings are 16-bit or 32-bit integers: the low bits of the truncated number.
+static i32 int_value(Scalar *s) { return number_to_int16(scalar_to_number(s)); }
+static i32 long_value(Scalar *s) { return number_to_int32(scalar_to_number(s)); }
 
 static Symbol *record_symbol(Scalar *record) {
     Scalar *s = static_cast<Scalar *>(record->value.pointer);
     return s && is_symbol(s) ? s : nullptr;
-}
-
-// A valid text other than "" and "0", or a valid non-zero number.
-static bool truth(Scalar *s) {
-    if (s->flags) return !(s->length == 0 || (s->length == 1 && s->text[0] == '0'));
-    return s->number_valid && s->value.number != 0;
 }
 
 static void set_undefined(Scalar *v) { scalar_copy(v, &scalar_undef); }
@@ -586,7 +573,7 @@ static void set_array_length(Scalar *record, Scalar *stored) {
 }
 
 static void set_breakpoint(Scalar *record, Scalar *stored) {
-    bool on = truth(stored);
+    bool on = scalar_truth(stored);
     Symbol *file = record_symbol(record);
     Array *lines = file ? symbol_array(file) : nullptr;
     Scalar *line = lines ? array_fetch(lines, i32(atol(record_key(record))), false) : nullptr;
