@@ -41,11 +41,11 @@ struct Arguments {
 static char *extend(Scalar *t, u64 n) {
     u64 need = (u64)t->length + n + 1;
     if (need > t->size) {
-        if (need > 65535) allocation_too_large((unsigned long)need);
+        if (need > TEXT_SIZE_LIMIT) allocation_too_large((unsigned long)need);
         u64 want = (u64)t->size * 2;
         if (want < need) want = need;
         if (want < 64) want = 64;
-        if (want > 65535) want = 65535;
+        if (want > TEXT_SIZE_LIMIT) want = TEXT_SIZE_LIMIT;
         scalar_grow(t, (u32)want);
     }
     return t->text + t->length;

@@ -56,7 +56,7 @@ Scalar *vec_get(OpNode *node, Scalar *subject, Scalar *s, Scalar *offset_value,
     double value = 0;
     if (pos >= 0 && width >= 1) {
         i64 need = (pos + width + 7) / 8;
-        if (lvalue && need > 65535) allocation_too_large((unsigned long)need + 1);
+        if (lvalue && need > TEXT_SIZE_LIMIT) allocation_too_large((unsigned long)need + 1);
         if (lvalue) grow_zeroed(s, (u32)need);
         if (s->length >= need) {
             i64 byte = pos / 8, bit = pos % 8;

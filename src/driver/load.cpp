@@ -36,7 +36,7 @@ i32 run_protected(Command *list, int context, i32 base) {
     temps_base = temps_top;
     set_eval_error_empty();
     eval_depth++;
-    i32 entry = loop_push("_EVAL_", base);
+    i32 entry = loop_push(EVAL_LABEL, base);
     i32 top;
     try {
         top = cmd_exec(list, context, base);
@@ -271,7 +271,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     eval_depth++;
     LexerState lexer;
     lex_save_state(&lexer);
-    statement_line = 65535;
+    statement_line = NO_LINE;
     if (op == OP_EVAL) {
         scalar_set_text(line_buffer, text, length);
         scalar_append_text(line_buffer, ";\n;\n", 4);
@@ -281,7 +281,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
         script_stream = stream;
     }
     lex_point_at_buffer();
-    i32 entry = loop_push("_EVAL_", base);
+    i32 entry = loop_push(EVAL_LABEL, base);
     eval_tree = nullptr;
     int saved_errors = syntax_error_count;
     bool lexer_restored = false;

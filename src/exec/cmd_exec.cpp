@@ -48,8 +48,8 @@ struct BoundaryScope {
 static i32 push_loop_entry(const char *label, i32 top) {
     i32 i = loop_push(label, top);
     if (i >= entry_boundary_capacity) {
-        i32 n = entry_boundary_capacity + 128;
-        while (n <= i) n += 128;
+        i32 n = entry_boundary_capacity + LOOP_STACK_STEP;
+        while (n <= i) n += LOOP_STACK_STEP;
         entry_boundary = (u64 *)mem_realloc(entry_boundary, (size_t)n * sizeof(u64));
         memset(entry_boundary + entry_boundary_capacity, 0,
                (size_t)(n - entry_boundary_capacity) * sizeof(u64));
@@ -82,7 +82,7 @@ i32 loop_find_target(const char *label) {
     // Nothing is discarded before the label is found: the error of a bad label inside an
     // eval still finds the eval's entry.
     if (target < 0) {
-        if (label && strcmp(label, "_SUB_") == 0) fatal_error("Can't return outside a subroutine");
+        if (label && strcmp(label, SUB_LABEL) == 0) fatal_error("Can't return outside a subroutine");
         fatal_error("Bad label: %s", label ? label : "<null>");
     }
     while (loop_top > target) loop_pop();
@@ -145,7 +145,7 @@ struct Walk {
 };
 
 enum Test { TEST_DECIDED, TEST_DECIDED_NO_FLIP, TEST_EVALUATE, TEST_SKIP };
-enum LoopEnd { LOOP_STEP8, LOOP_RETEST, LOOP_DONE, LOOP_NOT_FOUND, LOOP_PROPAGATE };
+enum LoopEnd { LOOP_BODY_DONE, LOOP_RETEST, LOOP_DONE, LOOP_NOT_FOUND, LOOP_PROPAGATE };
 }  // namespace
 
 static i32 run_list(Command *cmd, int context, i32 top);
@@ -411,7 +411,7 @@ static bool debugger_active() {
     return false;
 }
 
-// Step 4: the condition decided by the Command's fast path, where it can be.
+// The condition decided by the Command's fast path, where it can be.
 static Test fast_test(Command *c, u16 &f, Walk &w, bool &m) {
     switch (f & CF_FAST_KIND) {
     case fast_false:
@@ -463,7 +463,7 @@ static Test fast_test(Command *c, u16 &f, Walk &w, bool &m) {
     }
 }
 
-// Step 6a: a range condition decided by a fast test lets the range toggle.
+// A range condition decided by a fast test lets the range toggle.
 static void flip_flop(Command *c, u16 &f, Walk &w, bool &m) {
     if (m) {
         temps_free_to(temps_base);
@@ -548,7 +548,7 @@ static void jump_statement(OpNode *n, const Walk &w) {
         } else {
             last_result = scalar_temp_copy(p > w.top ? stack_vector()[p] : &scalar_undef);
         }
-        label = "_SUB_";
+        label = SUB_LABEL;
         value = OP_LAST;
     } else if (n->count >= 1 && operand_kind(n->arg[1]) == A_LITERAL) {
         label = scalar_to_string(n->arg[1].p.str);
@@ -576,8 +576,8 @@ static inline bool statement_value(OpNode *e, Walk &w, int context, i32 top) {
 // ---------------------------------------------------------------------------------------
 // Blocks and loops
 
-// Step 7 for block_cmd and while_cmd (and step 2 for them in goto search mode): pushes the
-// loop entry, runs the body and continue block, and takes the jumps delivered to the entry.
+// A block_cmd or while_cmd, run or (while a goto searches for its label) searched: pushes
+// the loop entry, runs the body and continue block, and takes the jumps delivered to it.
 static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
     if (!(f & CF_LABEL_PUSHED)) {
         f |= CF_LABEL_PUSHED;
@@ -627,7 +627,7 @@ static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
                 }
                 unwind_save_stack(old_save);
             }
-            return c->kind == while_cmd ? LOOP_RETEST : LOOP_STEP8;
+            return c->kind == while_cmd ? LOOP_RETEST : LOOP_BODY_DONE;
         pending:
             if (pending_target != w.entry) return LOOP_PROPAGATE;
             pending_target = -1;
@@ -719,8 +719,8 @@ static i32 run_list(Command *cmd, int context, i32 top) {
     while (c) {
         f = c->flags;
         if (plain_statement(c, f) && !goto_target) {
-            // Steps 3 to 9 for a statement that is only an expression: whatever its truth,
-            // the walk goes on with the next Command.
+            // A statement that is only an expression: its value is taken and, whatever its
+            // truth, the walk goes on with the next Command.
             current_command = c;
             if ((f & CF_FAST_KIND) == fast_false) w.r = c->fast_string;  // as its test sets it
             if (!statement_value(c->condition, w, wanted(context, f), top)) return top;
@@ -752,9 +752,9 @@ static i32 run_list(Command *cmd, int context, i32 top) {
             case block_cmd:
             case while_cmd:
                 switch (run_loop(w, c, f, true)) {
-                case LOOP_STEP8: goto step8;
+                case LOOP_BODY_DONE: goto body_done;
                 case LOOP_RETEST: goto test;
-                case LOOP_DONE: goto step9;
+                case LOOP_DONE: goto next_statement;
                 case LOOP_PROPAGATE: return top;
                 case LOOP_NOT_FOUND: break;
                 }
@@ -777,7 +777,7 @@ static i32 run_list(Command *cmd, int context, i32 top) {
         if (f & CF_TEST_CONDITION) {
             kind = f & CF_FAST_KIND;
             t = kind == fast_evaluate ? TEST_EVALUATE : fast_test(c, f, w, m);
-            if (t == TEST_SKIP) goto step9;
+            if (t == TEST_SKIP) goto next_statement;
             // A decided test's value is r alone: a list left by an earlier statement is
             // not this statement's value.
             if (t != TEST_EVALUATE && kind != fast_unflip) w.p = -2;
@@ -792,14 +792,14 @@ static i32 run_list(Command *cmd, int context, i32 top) {
                 flip_flop(c, f, w, m);
             }
             if (f & CF_INVERTED) m = !m;
-            if (!m) goto step9;
+            if (!m) goto next_statement;
         }
 
         switch (c->kind) {
         case expr_cmd:
             if ((e = c->body.simple.body_expr) && !statement_value(e, w, wanted(context, f), top))
                 return top;
-            goto step8;
+            goto body_done;
         case if_cmd:
         case else_cmd: {
             SearchPattern *old_pattern = current_pattern;
@@ -813,17 +813,17 @@ static i32 run_list(Command *cmd, int context, i32 top) {
             }
             current_pattern = old_pattern;
             if (save_stack->fill > old_save) unwind_save_stack(old_save);
-            if (c->kind == else_cmd) goto step8;
+            if (c->kind == else_cmd) goto body_done;
             c = c->body.compound.else_branch;  // the statement after the chain
             continue;
         }
         case block_cmd:
         case while_cmd:
             switch (run_loop(w, c, f, false)) {
-            case LOOP_STEP8: goto step8;
+            case LOOP_BODY_DONE: goto body_done;
             case LOOP_RETEST: goto test;
             case LOOP_PROPAGATE: return top;
-            default: goto step9;
+            default: goto next_statement;
             }
         case next_cmd:
             c = c->body.compound.else_branch;
@@ -841,12 +841,12 @@ static i32 run_list(Command *cmd, int context, i32 top) {
             fatal_error("panic: cmd_exec");
         }
 
-    step8:
+    body_done:  // a statement modifier loop tests its condition again
         if (f & CF_MODIFIER_LOOP) {
             f |= CF_TEST_CONDITION;
             goto test;
         }
-    step9:
+    next_statement:  // the statement is over: its loop entry goes, the walk moves on
         if (f & CF_LABEL_PUSHED) {
             pop_loop_entry(w.entry);
             w.entry = -1;

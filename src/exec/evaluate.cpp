@@ -39,7 +39,7 @@ Scalar **stack_grow(i32 top, i32 n) {
     i64 need = (i64)top + (n > 0 ? n : 0);
     if (need > value_stack->max) {
         // Room beyond the request, so that pushing one value at a time rarely reallocates.
-        i64 key = need + 128;
+        i64 key = need + VALUE_STACK_STEP;
         if (key >= INT32_MAX) allocation_too_large((unsigned long)need + 1);
         array_store(value_stack, (i32)key, nullptr);
     }
@@ -772,7 +772,7 @@ static i32 perform(Frame &f, i32 top) {
             return call_subroutine(node, f.context, f.marks);
         case OP_RETURN:
             record_return(f.marks);
-            loop_jump(OP_LAST, "_SUB_");
+            loop_jump(OP_LAST, SUB_LABEL);
         case OP_REDO:
         case OP_NEXT:
         case OP_LAST:

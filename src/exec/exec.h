@@ -27,6 +27,7 @@ i32 evaluate(OpNode *node, int context, i32 top);
 // top + n exist (creating the stack on first use) and returns the vector; stack_push grows
 // by one and stores s at top + 1, returning the new top.
 Scalar **stack_grow(i32 top, i32 n);
+constexpr i32 VALUE_STACK_STEP = 128;  // spare slots a growth of the stack adds
 i32 stack_push(i32 top, Scalar *s);
 inline Scalar **stack_vector() { return value_stack->elements; }
 // The slot at index k of the evaluation stack (re-read after anything that may evaluate).

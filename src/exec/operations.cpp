@@ -60,7 +60,7 @@ void repeat_string(Scalar *subject, Scalar *l, Scalar *r) {
         // the allocation message instead of overrunning the buffer.
         u64 total = (u64)len * (u32)n;
         char *copy = copy_string_n(subject->text ? subject->text : "", len);
-        if (total + 1 > 65535) allocation_too_large((unsigned long)(total + 1));
+        if (total + 1 > TEXT_SIZE_LIMIT) allocation_too_large((unsigned long)(total + 1));
         scalar_grow(subject, (u32)total + 1);
         copy_repeated(subject->text, copy, len, (u32)n);
         mem_free(copy);
@@ -158,7 +158,7 @@ void join_list(Scalar *subject, i32 *marks) {
     // A total past the limit still takes the full buffer at once: the appends then run
     // up to the limit without reallocating piece by piece, and the one that crosses it
     // stops the program with the size it asked for.
-    u32 room = total < 65535 ? (u32)total + 1 : 65535;
+    u32 room = total < TEXT_SIZE_LIMIT ? (u32)total + 1 : TEXT_SIZE_LIMIT;
     if (subject->size < room) scalar_grow(subject, room);
     Scalar *first = slot(m1 + 1);
     if (first)

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 
 
-u16 statement_line = 65535;
+u16 statement_line = NO_LINE;
 bool return_seen;
 Array *recursion_save_list;
 int syntax_error_count;
@@ -42,9 +42,9 @@ static Command *new_command(int kind, OpNode *condition) {
     c->condition = condition;
     if (condition) c->flags |= CF_TEST_CONDITION;
     Command *cur = current_statement();
-    if (statement_line != 65535) {
+    if (statement_line != NO_LINE) {
         c->line = statement_line;
-        statement_line = 65535;
+        statement_line = NO_LINE;
     } else {
         c->line = cur->line;
     }
@@ -916,7 +916,7 @@ Subroutine *define_subroutine(char *name, Command *body) {
     if (return_seen) {
         // return leaves the body as a loop labelled _SUB_.
         Command *wrapper = compound(block_cmd, nullptr, body, nullptr);
-        wrapper->label = copy_string("_SUB_");
+        wrapper->label = copy_string(SUB_LABEL);
         wrapper->head = wrapper;
         wrapper->flags |= CF_VALUE_WANTED;
         body = wrapper;

@@ -11,11 +11,12 @@
 // ---------------------------------------------------------------------------------------
 // Construction state (command.cpp)
 
-// The line on which the current statement began, 65535 when none: the lexer lowers it to
+// The line on which the current statement began, NO_LINE when none: the lexer lowers it to
 // the current line for the tokens that start or belong to a statement, the grammar resets
 // it, and make_*_command takes it for the new Command's line (then resets it). Defined in
 // command.cpp.
 extern u16 statement_line;
+constexpr u16 NO_LINE = 65535;  // statement_line before the first token of a statement
 // subroutine_line (lexer.h) is where the subroutine being compiled began; define_subroutine
 // reads it for the debugger.
 // Set while a subroutine body is scanned when it contains a return.

@@ -213,7 +213,7 @@ static OpNode *fold_repeat(OpNode *node, Scalar *l, Scalar *r) {
     scalar_to_string(l);
     if (count <= 0) return become_literal(node, scalar_make("", 0));
     // A result longer than a string can hold is left to the run-time operation.
-    if ((u64)l->length * (u64)count > 65535) return node;
+    if ((u64)l->length * (u64)count > TEXT_SIZE_LIMIT) return node;
     Scalar *v = scalar_new((u32)l->length * (u32)count);
     for (int i = 0; i < count; i++) scalar_append_text(v, l->text, l->length);
     scalar_to_string(v);
@@ -271,7 +271,7 @@ OpNode *op_fold(OpNode *node) {
             scalar_to_string(l);
             scalar_to_string(r);
             // Too long for a string: left to the operation, which stops the run.
-            if ((u32)l->length + r->length > 65535) return node;
+            if ((u32)l->length + r->length > TEXT_SIZE_LIMIT) return node;
             Scalar *v = scalar_new((u32)l->length + r->length);
             scalar_set_text(v, l->text, l->length);
             scalar_append_text(v, r->text, r->length);

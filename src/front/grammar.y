@@ -219,7 +219,7 @@ statement
                 $$ = set_label($1, make_simple_command(expr_cmd, nullptr, nullptr, nullptr));
             } else {
                 $$ = nullptr;
-                statement_line = 65535;
+                statement_line = NO_LINE;
             }
             expect = EXPECT_STATEMENT;
         }
@@ -358,7 +358,7 @@ subroutine_definition
     : T_SUB T_NAME block
         {
             define_subroutine($2, $3);
-            statement_line = 65535;
+            statement_line = NO_LINE;
             /* Undoes the lexer's saves of the subroutine name and line. */
             if ($1 < save_depth()) unwind_save_stack($1);
         }
@@ -971,7 +971,7 @@ static void declare_package(char *name) {
     if (!current_package->package_name) current_package->package_name = copy_string(name);
     current_package->coefficients = 0;
     mem_free(name);
-    statement_line = 65535;
+    statement_line = NO_LINE;
     expect = EXPECT_STATEMENT;
 }
 

@@ -35,7 +35,7 @@ OpNode *parse_list(Scalar *text) {
     scalar_set_text(line_buffer, text->text, text->length);
     lex_point_at_buffer();
     eval_depth++;
-    i32 entry = loop_push("_EVAL_", value_stack ? value_stack->fill : -1);
+    i32 entry = loop_push(EVAL_LABEL, value_stack ? value_stack->fill : -1);
     eval_tree = nullptr;
 
     auto restore = [&]() {
@@ -105,7 +105,7 @@ static const char *classify_word(const char *from, const char *end, bool *bare) 
     lex_point_at_buffer();
     expect = EXPECT_TERM;
     eval_depth++;
-    i32 entry = loop_push("_EVAL_", value_stack ? value_stack->fill : -1);
+    i32 entry = loop_push(EVAL_LABEL, value_stack ? value_stack->fill : -1);
     int token = -1;
     u32 consumed = (u32)(end - from);
     try {

@@ -1039,7 +1039,7 @@ int lex_token() {
             // A block's first statement gets its own line; the end of the buffer counts
             // as white space (the -n/-p loop text ends with its brace).
             if (lex_is_space(at(s + 1)) || at(s + 1) == '#' || s + 1 >= line_end)
-                statement_line = 65535;
+                statement_line = NO_LINE;
             return result('{', s + 1, EXPECT_STATEMENT);
         case '}':
             // Every block ends with an empty statement: ';' first, then the brace.

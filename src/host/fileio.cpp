@@ -83,7 +83,7 @@ struct SavedStream {
     char type;
 };
 
-// Step 2 of open: the handle's old streams are closed, except a stream on a standard
+// Opening, first: the handle's old streams are closed, except a stream on a standard
 // descriptor, which is remembered so the new file can take its place.
 static SavedStream release_old_streams(Symbol *sym, FileHandle *fh) {
     SavedStream saved{nullptr, nullptr, ' '};
@@ -148,7 +148,7 @@ static HostStream *open_duplicate(const char *p, const char *end, const char *mo
     return s;
 }
 
-// Step 4 of open: the stream for the (trimmed) name with its mode prefix. Sets *type and
+// Opening the new file: the stream for the (trimmed) name with its mode prefix. Sets *type and
 // *writing.
 static HostStream *open_stream(const char *p, const char *end, bool update, char *type,
                                bool *writing) {
@@ -210,7 +210,7 @@ static HostStream *open_stream(const char *p, const char *end, bool update, char
     return s;
 }
 
-// Step 7 of open: the new stream takes the place of the saved one on its standard
+// Opening, last: the new stream takes the place of the saved one on its standard
 // descriptor. A pipe keeps its own stream (the pipe layer knows it by that record); any
 // other file moves into the saved stream, so the host's standard stream stays the one in use.
 static HostStream *move_onto_saved(Symbol *sym, HostStream *fresh, char type,

@@ -836,7 +836,7 @@ Regex *regex_compile(char *text, char *text_end, int fold) {
     c.pattern = cleanup.copy;
     c.fold = fold != 0;
     // Pattern texts come from strings, which hold at most 65535 bytes.
-    if (length > 65535) syntax_error(&c, "regexp too big");
+    if (length > TEXT_SIZE_LIMIT) syntax_error(&c, "regexp too big");
 
     c.emit = sizing_dummy;
     run_parse(&c, text);

@@ -126,13 +126,13 @@ void fatal_error(const char *format, ...) {
         scalar_set_text(symbol_value(at), text, length);
         while (loop_top >= 0) {
             const char *label = loop_stack[loop_top].label;
-            if (label && strcmp(label, "_EVAL_") == 0) break;
+            if (label && strcmp(label, EVAL_LABEL) == 0) break;
             loop_pop();
         }
         errno = err;
         if (loop_top < 0) {
             eval_depth = 0;
-            fatal_error("Bad label: %s", "_EVAL_");
+            fatal_error("Bad label: %s", EVAL_LABEL);
         }
         unwind_to(loop_top, JUMP_EVAL);
     }

@@ -83,7 +83,7 @@ static i64 offset_in_block(const Scalar *s, const char *p) {
 // Sizes are summed wide, so that a total above 65535 reaches the size check instead of
 // wrapping around.
 static char *grow_to(Scalar *s, u64 m) {
-    if (m > 65535) allocation_too_large((unsigned long)m);
+    if (m > TEXT_SIZE_LIMIT) allocation_too_large((unsigned long)m);
     return scalar_grow(s, (u32)m);
 }
 
@@ -117,14 +117,14 @@ Scalar *scalar_make_number(double x) {
 }
 
 char *scalar_grow(Scalar *s, u32 m) {
-    if (m > 65535) allocation_too_large(m);
+    if (m > TEXT_SIZE_LIMIT) allocation_too_large(m);
     if (has_cut(s)) {
         scalar_undo_cut(s);
         // A text eaten from the front and appended at the end would otherwise be copied
         // back on every append: leave room for ten times the missing amount again.
         if (m > s->size) {
             i64 generous = 11 * (i64)m - 10 * (i64)s->length;
-            if (generous > 65535) generous = 65535;
+            if (generous > TEXT_SIZE_LIMIT) generous = TEXT_SIZE_LIMIT;
             if (generous > m) m = (u32)generous;
         }
     }
@@ -714,7 +714,7 @@ char *scalar_read_line(Scalar *s, HostStream *stream, int append_offset) {
 static void push_temp(Scalar *s) {
     i32 top = temps_top + 1;
     if (top >= temps_capacity) {
-        temps_capacity += 128;
+        temps_capacity += TEMPS_STEP;
         temps = (Scalar **)mem_realloc(temps, (size_t)temps_capacity * sizeof(Scalar *));
     }
     temps[top] = s;

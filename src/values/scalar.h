@@ -7,6 +7,10 @@
 
 #include "wick.h"
 
+// The largest text buffer a Scalar may have (sizes and lengths are 16-bit): a larger
+// request stops the program with "Allocation too large".
+constexpr u32 TEXT_SIZE_LIMIT = 65535;
+
 // Scalar flag bits.
 enum : u8 {
     SCALAR_TEXT_VALID = 0x01,   // any non-zero flags byte counts as valid text
@@ -131,6 +135,7 @@ int scalar_format_number(char *buf, size_t size, double x);
 extern Scalar **temps;
 extern i32 temps_top;   // -1 when empty
 extern i32 temps_base;  // entries at or below this index belong to callers
+constexpr i32 TEMPS_STEP = 128;  // entries a growth of the list adds
 void temps_free_to(i32 depth);
 
 // Run-time input separator used by scalar_read_line (set by $/ and -0).

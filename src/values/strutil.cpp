@@ -134,7 +134,7 @@ void fast_search_compile(Scalar *s, bool fold) {
     u32 len = s->length;
     // The table needs len + 257 bytes; a string too long for that stays uncompiled and is
     // searched by the plain counted search.
-    if (len + 258 > 65535) return;
+    if (len + 258 > TEXT_SIZE_LIMIT) return;
     scalar_grow(s, len + 258);
     const u8 *text = reinterpret_cast<const u8 *>(s->text);
     u8 *table = reinterpret_cast<u8 *>(s->text) + len + 1;

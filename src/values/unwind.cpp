@@ -13,7 +13,7 @@ Array *value_stack;
 
 i32 loop_push(const char *label, i32 value_depth) {
     if (loop_top + 1 >= loop_capacity) {
-        loop_capacity += 128;
+        loop_capacity += LOOP_STACK_STEP;
         loop_stack = (LoopEntry *)mem_realloc(loop_stack, (size_t)loop_capacity * sizeof(LoopEntry));
     }
     loop_top++;

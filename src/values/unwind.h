@@ -13,7 +13,14 @@ struct LoopEntry {
 
 extern LoopEntry *loop_stack;
 extern i32 loop_top;       // -1 when empty
-extern i32 loop_capacity;  // grows by 128 entries
+extern i32 loop_capacity;  // grows by LOOP_STACK_STEP entries
+constexpr i32 LOOP_STACK_STEP = 128;
+
+// The labels of the loop entries that are no script loops: the body of a subroutine that
+// contains return (return leaves it like last), and eval, require and do FILE (fatal errors
+// inside unwind to it).
+constexpr const char SUB_LABEL[] = "_SUB_";
+constexpr const char EVAL_LABEL[] = "_EVAL_";
 
 // Jump values delivered to a loop entry.
 enum : int { JUMP_EVAL = 1, JUMP_REDO = 112, JUMP_NEXT = 113, JUMP_LAST = 114 };
