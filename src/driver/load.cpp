@@ -201,8 +201,6 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     bool was_compiling = compiling;
     SearchPattern *pattern = current_pattern;
     SearchPattern *used = last_used_pattern;
-    Symbol *old_file = compile_position.file;
-    u16 old_line = compile_position.line;
     // The text is copied before $@ is emptied (so that eval $@ compiles what $@ held) and
     // before the loaded text runs (which may change the name's variable). The copy is a
     // temporary of the caller's statement.
@@ -226,15 +224,27 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     set_eval_error_empty();
     if (statement && statement->line == 0) debugger_enabled = false;
     current_command = &compile_position;
+    // The compiler's state (lexer, compile position, error count) is put back once the text
+    // is compiled, or when the load ends early.
+    CompileState saved_state;
+    compile_state_save(&saved_state);
+    bool compile_restored = false;
+    auto restore_compile = [&] {
+        if (compile_restored) return;
+        compile_restored = true;
+        // A compilation that stopped early leaves the file open.
+        if (script_stream) stream_close(script_stream);
+        script_stream = nullptr;
+        compile_state_restore(&saved_state);
+    };
 
     // Puts back what the load changed before anything was compiled or run.
     auto restore_caller = [&] {
+        restore_compile();
         current_command = statement;
         temps_base = old_temps_base;
         debugger_enabled = debugger;
         compiling = was_compiling;
-        compile_position.file = old_file;
-        compile_position.line = old_line;
     };
 
     HostStream *stream = nullptr;
@@ -269,8 +279,6 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     }
 
     eval_depth++;
-    LexerState lexer;
-    lex_save_state(&lexer);
     statement_line = NO_LINE;
     if (op == OP_EVAL) {
         scalar_set_text(line_buffer, text, length);
@@ -283,17 +291,6 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     lex_point_at_buffer();
     i32 entry = loop_push(EVAL_LABEL, base);
     eval_tree = nullptr;
-    int saved_errors = syntax_error_count;
-    bool lexer_restored = false;
-    auto restore_lexer = [&] {
-        if (lexer_restored) return;
-        lexer_restored = true;
-        // A compilation that stopped early leaves the file open.
-        if (script_stream) stream_close(script_stream);
-        script_stream = nullptr;
-        lex_restore_state(&lexer);
-        syntax_error_count = saved_errors;
-    };
 
     Command *tree = nullptr;
     bool parsed = false;
@@ -302,7 +299,6 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     tree_kept = false;
     i32 top = base;
     try {
-        syntax_error_count = 0;
         if (caching && cache_holds(text, length)) {
             tree = cached_list;
         } else {
@@ -317,7 +313,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
             if (caching && !failed) cached_list = tree;
         }
         parsed = true;
-        restore_lexer();
+        restore_compile();
         if (!failed) {
             top = cmd_exec(tree, context, base);
             // The results may be targets of the list's nodes, which may be freed below.
@@ -326,7 +322,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
         }
     } catch (Unwind &u) {
         if (!parsed) tree = eval_tree;
-        restore_lexer();
+        restore_compile();
         if (u.target != entry) {
             // A jump to a loop or the top level outside the text leaves the load too; the
             // catcher unwinds the save stack. The list is left alone: the value a `last`
@@ -374,8 +370,6 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     temps_base = old_temps_base;
     current_pattern = pattern;
     last_used_pattern = used;
-    compile_position.file = old_file;
-    compile_position.line = old_line;
     // The eval's statements may be freed already: what the restores report, or record as
     // the current line, belongs to the calling statement.
     current_command = statement;

@@ -24,14 +24,11 @@ OpNode *parse_list(Scalar *text) {
     Command *saved_command = current_command;
     bool saved_debugger = debugger_enabled;
     bool saved_compiling = compiling;
-    u16 saved_line = compile_position.line;
-    Symbol *saved_file = compile_position.file;
     Command *saved_tree = eval_tree;
-    int saved_errors = syntax_error_count;
+    CompileState saved;
+    compile_state_save(&saved);
     debugger_enabled = false;
     compiling = true;
-    LexerState lexer;
-    lex_save_state(&lexer);
     scalar_set_text(line_buffer, text->text, text->length);
     lex_point_at_buffer();
     eval_depth++;
@@ -43,16 +40,12 @@ OpNode *parse_list(Scalar *text) {
         current_command = saved_command;
         debugger_enabled = saved_debugger;
         compiling = saved_compiling;
-        compile_position.line = saved_line;
-        compile_position.file = saved_file;
-        lex_restore_state(&lexer);
+        compile_state_restore(&saved);
         eval_tree = saved_tree;
-        syntax_error_count = saved_errors;
     };
 
     int result;
     try {
-        syntax_error_count = 0;
         if (saved_command && saved_command != &compile_position) {
             compile_position.line = saved_command->line;
             compile_position.file = saved_command->file;
@@ -92,12 +85,10 @@ OpNode *parse_list(Scalar *text) {
 // Runs the lexer on a private copy of [from, end) to see whether the word there is a bare
 // word; nothing the token did survives. Returns the position after the token.
 static const char *classify_word(const char *from, const char *end, bool *bare) {
-    LexerState lexer;
-    lex_save_state(&lexer);
-    u16 line = compile_position.line;
-    Symbol *file = compile_position.file;
+    CompileState saved;
+    compile_state_save(&saved);
     bool create_all = create_all_symbols, vec = vec_used, fold = case_fold_used;
-    i32 studies = study_count, sub_line = subroutine_line;
+    i32 studies = study_count;
     i32 depth = save_stack ? save_stack->fill : -1;
     Symbol *at = symbol_lookup("@", 0);
     Scalar *at_value = at ? scalar_duplicate(symbol_value(at)) : nullptr;
@@ -114,7 +105,7 @@ static const char *classify_word(const char *from, const char *end, bool *bare) 
     } catch (Unwind &u) {
         if (u.target != entry) {
             eval_depth--;
-            lex_restore_state(&lexer);
+            compile_state_restore(&saved);
             throw;
         }
         token = -1;  // a construct that failed to scan is no bare word
@@ -128,14 +119,11 @@ static const char *classify_word(const char *from, const char *end, bool *bare) 
     loop_pop();
     eval_depth--;
     if (save_stack) unwind_save_stack(depth);
-    subroutine_line = sub_line;
     create_all_symbols = create_all;
     vec_used = vec;
     case_fold_used = fold;
     study_count = studies;
-    compile_position.line = line;
-    compile_position.file = file;
-    lex_restore_state(&lexer);
+    compile_state_restore(&saved);
     if (at_value) {
         scalar_copy(symbol_value(at), at_value);
         scalar_free(at_value);

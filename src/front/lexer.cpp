@@ -70,7 +70,7 @@ bool lex_read_line() {
     return got;
 }
 
-void lex_save_state(LexerState *saved) {
+void compile_state_save(CompileState *saved) {
     saved->buffer = line_buffer;
     saved->stream = script_stream;
     saved->scan_pos = scan_pos;
@@ -82,15 +82,20 @@ void lex_save_state(LexerState *saved) {
     saved->statement_line = statement_line;
     saved->format_pending = format_pending;
     saved->value = token_value;
+    saved->file = compile_position.file;
+    saved->line = compile_position.line;
+    saved->syntax_errors = syntax_error_count;
+    saved->subroutine_line = subroutine_line;
     line_buffer = scalar_new(80);
     scalar_set_text(line_buffer, "", 0);
     script_stream = nullptr;
     unary_start = nullptr;
     format_pending = false;
+    syntax_error_count = 0;
     lex_point_at_buffer();
 }
 
-void lex_restore_state(const LexerState *saved) {
+void compile_state_restore(const CompileState *saved) {
     scalar_free(line_buffer);
     line_buffer = saved->buffer;
     script_stream = saved->stream;
@@ -103,6 +108,27 @@ void lex_restore_state(const LexerState *saved) {
     statement_line = saved->statement_line;
     format_pending = saved->format_pending;
     token_value = saved->value;
+    compile_position.file = saved->file;
+    compile_position.line = saved->line;
+    syntax_error_count = saved->syntax_errors;
+    subroutine_line = saved->subroutine_line;
+}
+
+void compile_state_reset() {
+    if (!line_buffer) line_buffer = scalar_new(80);
+    scalar_set_text(line_buffer, "", 0);
+    script_stream = nullptr;
+    lex_point_at_buffer();
+    unary_start = nullptr;
+    rewrite_position = nullptr;
+    expect = EXPECT_STATEMENT;
+    statement_line = NO_LINE;
+    format_pending = false;
+    first_line_pending = false;
+    syntax_error_count = 0;
+    subroutine_line = 0;
+    pattern_mode = "";
+    compile_position.line = 1;
 }
 
 // The byte at p, or 0 at and past the end of the text.

@@ -62,10 +62,13 @@ void lex_warn_unary();
 // Points the positions at line_buffer's text (start, previous token starts, end).
 void lex_point_at_buffer();
 
-// Everything a nested compilation (require, do FILE, eval, an interpolated list) must put
-// back. lex_save_state gives the lexer a fresh empty line_buffer and no stream; the
-// restore frees that buffer and reinstates the saved one with its positions.
-struct LexerState {
+// Everything a nested compilation (require, do FILE, eval STRING, an interpolated list, a
+// look-ahead scan) must put back, as one record: the lexer's text, stream, positions and
+// pending states, the compile position, the syntax-error count and the line of a
+// subroutine being compiled. compile_state_save gives the lexer a fresh empty line_buffer
+// and no stream and starts a new count of syntax errors; compile_state_restore frees that
+// buffer and reinstates everything saved.
+struct CompileState {
     Scalar *buffer;
     HostStream *stream;
     char *scan_pos, *token_start, *prev_token_start, *line_end;
@@ -74,9 +77,18 @@ struct LexerState {
     u16 statement_line;
     bool format_pending;
     TokenValue value;
+    Symbol *file;  // compile_position's file and line
+    u16 line;
+    int syntax_errors;
+    i32 subroutine_line;
 };
-void lex_save_state(LexerState *saved);
-void lex_restore_state(const LexerState *saved);
+void compile_state_save(CompileState *saved);
+void compile_state_restore(const CompileState *saved);
+// The compiler as before the first token of a fresh text (the test set-ups use it): an
+// empty line_buffer (made when there is none) and no stream, a statement expected, nothing
+// pending (statement line, format body, -n/-p wrapping), no syntax errors, no
+// interpolation mode, the compile position at line 1.
+void compile_state_reset();
 
 // ---------------------------------------------------------------------------------------
 // Quoted constructs, patterns and format bodies (scan.cpp)

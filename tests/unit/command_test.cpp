@@ -53,8 +53,7 @@ class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fixture_packages();
-        syntax_error_count = 0;
-        statement_line = 65535;
+        compile_state_reset();
         debugger_enabled = false;
         eval_depth = 1;
         scalar_set_text(symbol_value(sym("@")), "", 0);

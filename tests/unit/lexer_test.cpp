@@ -134,25 +134,16 @@ protected:
     void SetUp() override {
         fixture_packages();
         current_package_name = scalar_make("main", 0);
-        line_buffer = scalar_new(80);
-        scalar_set_text(line_buffer, "", 0);
-        script_stream = nullptr;
+        compile_state_reset();
         subroutine_name = scalar_make("main", 0);
         value_stack = array_new(nullptr);
         value_stack->flags &= (u8)~ARRAY_OWNING;
         eval_depth = 1;
         loop_top = -1;
         entry = loop_push("_EVAL_", -1);
-        expect = EXPECT_STATEMENT;
-        statement_line = 65535;
-        first_line_pending = false;
-        format_pending = false;
         loop_mode = print_loop_mode = line_end_mode = autosplit_mode = false;
         debugger_enabled = preprocess_mode = extract_mode = false;
-        syntax_error_count = 0;
         case_fold_used = vec_used = false;
-        pattern_mode = "";
-        compile_position.line = 1;
         scalar_set_text(symbol_value(sym("@")), "", 0);
     }
     void TearDown() override {
@@ -533,14 +524,14 @@ TEST_F(LexerTest, StatementLineIsTheLowestLineOfTheStatement) {
     compile_position.line = 5;
     all("$x = 1");
     EXPECT_EQ(statement_line, 5);
-    statement_line = 65535;
+    statement_line = NO_LINE;
     compile_position.line = 9;
     first("{ $x");
     EXPECT_EQ(statement_line, 65535);
     EXPECT_EQ(token_value.number, 9);
     compile_position.line = 3;
     source("$a\n+\n$b;\n");
-    statement_line = 65535;
+    statement_line = NO_LINE;
     drain();
     EXPECT_EQ(statement_line, 3);
     EXPECT_EQ(compile_position.line, 6);
@@ -1387,6 +1378,42 @@ TEST_F(LexerTest, ArbitraryScriptFilesEndAtTheEndOfInputOrInAMessage) {
         }
         ASSERT_EQ(lex_in_child(this, text), "") << testing::PrintToString(text);
     }
+}
+
+// A nested compilation puts back the whole compile state in one restore: the text and
+// positions, the compile position, the error count and a subroutine's first line. Catches
+// a field the record forgets.
+TEST_F(LexerTest, CompileStateComesBackWholeAfterANestedCompilation) {
+    scalar_set_text(line_buffer, "print 1;", 0);
+    lex_point_at_buffer();
+    scan_pos = line_buffer->text + 6;
+    Scalar *outer = line_buffer;
+    Symbol *file = compile_position.file;
+    compile_position.line = 7;
+    syntax_error_count = 2;
+    subroutine_line = 5;
+    expect = EXPECT_OPERATOR;
+    CompileState saved;
+    compile_state_save(&saved);
+    EXPECT_NE(line_buffer, outer);
+    EXPECT_EQ(line_buffer->length, 0u);
+    EXPECT_EQ(syntax_error_count, 0);
+    scalar_set_text(line_buffer, "x", 1);
+    lex_point_at_buffer();
+    compile_position.file = symbol_for_file("inner.wk");
+    compile_position.line = 40;
+    syntax_error_count = 3;
+    subroutine_line = 30;
+    expect = EXPECT_TERM;
+    compile_state_restore(&saved);
+    EXPECT_EQ(line_buffer, outer);
+    EXPECT_EQ(scan_pos, outer->text + 6);
+    EXPECT_EQ(compile_position.file, file);
+    EXPECT_EQ(compile_position.line, 7);
+    EXPECT_EQ(syntax_error_count, 2);
+    EXPECT_EQ(subroutine_line, 5);
+    EXPECT_EQ(expect, EXPECT_OPERATOR);
+    subroutine_line = 0;
 }
 
 }  // namespace

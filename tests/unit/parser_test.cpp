@@ -20,8 +20,7 @@ class ParserTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fixture_packages();
-        line_buffer = scalar_new(80);
-        script_stream = nullptr;
+        compile_state_reset();
         eval_depth = 1;  // reports go to $@, the list to eval_tree
         at_symbol = symbol_lookup("@", SYMBOL_CREATE);
     }
