@@ -35,6 +35,15 @@ struct FormatLine;
 struct DbmFile;
 struct DirHandle;
 
+// Internal consistency checks (stack depths at statement boundaries, the free list, the
+// save stack's balance): on in builds configured with WICK_CHECKS (the sanitizer build),
+// compiled out otherwise. A failed check is a "panic: " fatal error.
+#ifdef WICK_CHECKS
+constexpr bool internal_checks = true;
+#else
+constexpr bool internal_checks = false;
+#endif
+
 // Allocation wrapper. mem_alloc zeroes nothing; mem_calloc does. A failed request prints
 // "Out of memory!" and exits with status 1. mem_alloc_or_null returns null instead (used
 // where the caller has a fallback, such as a hash table that stops growing).

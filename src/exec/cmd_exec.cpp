@@ -699,6 +699,18 @@ static inline bool plain_statement(const Command *c, u16 f) {
             (bits == ((u16)CF_TEST_CONDITION | (u16)fast_false) && !(f & CF_SURE_ON_MISMATCH)));
 }
 
+// Internal consistency at a statement boundary (checking builds only): the list's base is
+// a slot of the evaluation stack, the save stack has not been unwound below what the list
+// found, and the temporaries and loop stacks are well formed.
+static void check_statement_boundary(const Walk &w, i32 top) {
+    if (top < -1 || (value_stack && top > value_stack->max))
+        fatal_error("panic: evaluation stack base %ld at a statement", (long)top);
+    if (save_stack->fill < w.entry_save_depth)
+        fatal_error("panic: save stack unwound below its statement list");
+    if (temps_top < -1 || temps_base < -1 || loop_top < -1 || loop_top >= loop_capacity)
+        fatal_error("panic: temporaries or loop stack out of bounds at a statement");
+}
+
 static i32 run_list(Command *cmd, int context, i32 top) {
     Walk w;
     w.context = context;
@@ -718,6 +730,7 @@ static i32 run_list(Command *cmd, int context, i32 top) {
     OpNode *e;
     while (c) {
         f = c->flags;
+        if (internal_checks) check_statement_boundary(w, top);
         if (plain_statement(c, f) && !goto_target) {
             // A statement that is only an expression: its value is taken and, whatever its
             // truth, the walk goes on with the next Command.

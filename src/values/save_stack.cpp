@@ -214,6 +214,8 @@ static bool restore_body_in_place(Scalar *sym, Scalar *saved) {
 
 void unwind_save_stack(i32 depth) {
     if (depth < -1) fatal_error("panic: corrupt saved stack index");
+    if (internal_checks && depth > save_stack->fill)
+        fatal_error("panic: save stack restored to a depth above its top");
     while (save_stack->fill > depth) {
         Scalar *e = array_pop(save_stack);
         if (e->state == SAVE_SCALAR || e->state == 1) {

@@ -90,6 +90,10 @@ static char *grow_to(Scalar *s, u64 m) {
 Scalar *scalar_new(u32 n) {
     Scalar *s = free_list;
     if (s) {
+        if (internal_checks && s->state != STATE_FREE) {
+            free_list = s->magic;  // off the list first: the message needs Scalars too
+            fatal_error("panic: the free list holds a Scalar in use");
+        }
         free_list = s->magic;
         s->magic = nullptr;
         s->state = STATE_NORMAL;

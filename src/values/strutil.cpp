@@ -369,23 +369,12 @@ const char *copy_until(char *to, const char *from, const char *end, int delim, u
     return from;
 }
 
-void grow_buffer(char **p, u32 *size, u32 n) {
-    if (*size >= n) return;
-    *p = static_cast<char *>(*size == 0 ? mem_alloc(n) : mem_realloc(*p, n));
-    *size = n;
-}
-
 void copy_repeated(char *to, const char *from, u32 len, u32 count) {
     if (len == 1) {
         memset(to, *from, count);
         return;
     }
     for (; count > 0; count--, to += len) memmove(to, from, len);
-}
-
-void *move_bytes(const void *from, void *to, size_t count) {
-    memmove(to, from, count);
-    return to;
 }
 
 // ---------------------------------------------------------------------------------------

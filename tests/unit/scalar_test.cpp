@@ -253,6 +253,22 @@ TEST(ScalarLimit, GrowingPastTheLimitStops) {
     scalar_free(s);
 }
 
+// In a checking build a freed Scalar written through a stale pointer stops the program
+// when the free list would hand it out again. Catches internal checks that no build runs.
+TEST(ScalarChecks, AFreedRecordWrittenAgainStopsACheckingBuild) {
+    if (!internal_checks) GTEST_SKIP() << "internal checks are off in this build";
+    EXPECT_EXIT(
+        {
+            Scalar *s = scalar_new(0);
+            scalar_free(s);
+            s->state = STATE_NORMAL;  // a write into the freed record
+            scalar_new(0);
+            _exit(0);
+        },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+        "panic: the free list holds a Scalar in use");
+}
+
 TEST(ScalarMemory, FailedAllocationStops) {
     EXPECT_EXIT(
         {

@@ -297,23 +297,6 @@ TEST(StrutilCopy, CopiesAndBuffers) {
     copy_repeated(rep, "z", 1, 4);
     EXPECT_STREQ(rep, "zzzzab");
 
-    char m[] = "abcdef";
-    EXPECT_EQ(move_bytes(m, m + 2, 4), m + 2);  // overlapping, moving up
-    EXPECT_STREQ(m, "ababcd");
-    move_bytes(m + 2, m, 4);
-    EXPECT_STREQ(m, "abcdcd");
-
-    char *p = nullptr;
-    u32 size = 0;
-    grow_buffer(&p, &size, 10);
-    EXPECT_EQ(size, 10u);
-    memcpy(p, "123456789", 10);
-    grow_buffer(&p, &size, 5);  // never shrinks
-    EXPECT_EQ(size, 10u);
-    grow_buffer(&p, &size, 100);
-    EXPECT_EQ(size, 100u);
-    EXPECT_STREQ(p, "123456789");
-    mem_free(p);
 }
 
 TEST(StrutilNumbers, OctalHexAndSwaps) {
