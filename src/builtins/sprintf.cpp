@@ -64,12 +64,6 @@ static void put_repeated(Scalar *t, char c, u32 n) {
 }
 
 // Text and length of a value.
-static const char *text_of(Scalar *s, u32 *len) {
-    const char *t = scalar_to_string(s);
-    *len = s->text ? s->length : 0;
-    return t ? t : "";
-}
-
 // A field of n bytes padded with spaces to the width, on the side the '-' flag chooses.
 static void put_field(Scalar *t, const Spec &spec, const char *p, u32 n) {
     u32 pad = spec.width > 0 && (u32)spec.width > n ? (u32)spec.width - n : 0;
@@ -243,7 +237,7 @@ static const char *scan_spec(const char *p, const char *end, Spec &spec, Argumen
 // to the width.
 static void put_string(Scalar *t, const Spec &spec, Scalar *v) {
     u32 n;
-    const char *s = text_of(v, &n);
+    const char *s = scalar_text(v, &n);
     if (is_symbol_body(s, n)) {
         static Scalar *name;  // the token buffer, kept from call to call
         if (!name) name = scalar_new(0);
@@ -314,7 +308,7 @@ void format_string(Scalar *target, i32 n, Scalar **values) {
         if (values[i] == target) values[i] = scalar_temp_copy(target);
     Scalar *format = n > 0 && values[0] ? values[0] : &scalar_no;
     u32 flen;
-    const char *f = text_of(format, &flen);
+    const char *f = scalar_text(format, &flen);
     const char *end = f + flen;
     Arguments args{values, 1, n};
     scalar_set_text(target, "", 0);

@@ -9,22 +9,6 @@
 #include "exec/operations.h"
 #include "platform/platform.h"
 
-Array *symbol_array_of(Symbol *sym) {
-    if (!symbol_array(sym)) symbol_add_array(sym);
-    return symbol_array(sym);
-}
-
-Hash *symbol_hash_of(Symbol *sym) {
-    if (!symbol_hash(sym)) symbol_add_hash(sym);
-    return symbol_hash(sym);
-}
-
-static const char *text_of(Scalar *s, u32 *len) {
-    const char *t = scalar_to_string(s);
-    *len = s && s->text ? s->length : 0;
-    return t;
-}
-
 // ---------------------------------------------------------------------------------------
 // Numbers
 
@@ -55,7 +39,7 @@ void repeat_string(Scalar *subject, Scalar *l, Scalar *r) {
     i32 n = number_to_int16(scalar_to_number(r));
     if (n >= 1) {
         u32 len;
-        text_of(subject, &len);
+        scalar_text(subject, &len);
         // The product is taken wide: a result above 65535 bytes stops the program with
         // the allocation message instead of overrunning the buffer.
         u64 total = (u64)len * (u32)n;
@@ -79,7 +63,7 @@ Scalar *substring(OpNode *node, Scalar *subject, Scalar *s, Scalar *offset, Scal
     // Taken wide: $[ may be any 32-bit value.
     i64 wide = (i64)number_to_int16(scalar_to_number(offset)) - array_base;
     u32 slen;
-    const char *t = text_of(s, &slen);
+    const char *t = scalar_text(s, &slen);
     bool lvalue = s == subject;
     if (lvalue) subject = node->target;
     if (wide < 0) wide += (i64)slen + array_base;
@@ -107,7 +91,7 @@ Scalar *substring(OpNode *node, Scalar *subject, Scalar *s, Scalar *offset, Scal
 
 double index_of(Scalar *big, Scalar *little, Scalar *start) {
     u32 blen;
-    const char *b = text_of(big, &blen);
+    const char *b = scalar_text(big, &blen);
     i32 from = 0;
     if (start) {
         i64 wide = (i64)number_to_int16(scalar_to_number(start)) - array_base;
@@ -120,8 +104,8 @@ double index_of(Scalar *big, Scalar *little, Scalar *start) {
 
 double rindex_of(Scalar *big, Scalar *little, Scalar *end) {
     u32 blen, llen;
-    const char *b = text_of(big, &blen);
-    const char *l = text_of(little, &llen);
+    const char *b = scalar_text(big, &blen);
+    const char *l = scalar_text(little, &llen);
     i32 to = (i32)blen;
     if (end) {
         i64 wide = (i64)number_to_int16(scalar_to_number(end)) - array_base + (i64)llen;
@@ -145,7 +129,7 @@ void join_list(Scalar *subject, i32 *marks) {
     i32 n = m2 - m1;
     Scalar *separator = slot(m1);
     u32 slen;
-    const char *sep = text_of(separator, &slen);
+    const char *sep = scalar_text(separator, &slen);
     if (n <= 0) {
         scalar_set_text(subject, "", 0);
         scalar_set_magic(subject);
@@ -207,8 +191,8 @@ void chop_value(Scalar *target, Scalar *s) {
 
 void string_bit_op(int code, Scalar *subject, Scalar *l, Scalar *r) {
     u32 llen, rlen;
-    const char *lt = text_of(l, &llen);
-    const char *rt = text_of(r, &rlen);
+    const char *lt = scalar_text(l, &llen);
+    const char *rt = scalar_text(r, &rlen);
     u32 n = llen < rlen ? llen : rlen;
     // Both operands may be the subject itself: work on copies.
     char *a = copy_string_n(lt, llen), *b = copy_string_n(rt, rlen);
@@ -241,70 +225,11 @@ Scalar *array_element(Array *a, double subscript, bool create) {
     return array_fetch(a, (i32)index, create);
 }
 
-Scalar *hash_fill_text(Scalar *subject, Hash *h) {
-    if (h->fill == 0) {
-        scalar_set_number(subject, 0);
-    } else {
-        char buf[32];
-        snprintf(buf, sizeof buf, "%d/%d", (int)h->fill, (int)h->max + 1);
-        scalar_set_string(subject, buf);
-    }
-    scalar_set_magic(subject);
-    return subject;
-}
-
-static bool is_env_hash(Symbol *sym, Hash *h) {
-    return env_symbol && (sym == env_symbol || h == symbol_hash(env_symbol));
-}
-
-static bool is_sig_hash(Symbol *sym, Hash *h) {
-    return sig_symbol && (sym == sig_symbol || h == symbol_hash(sig_symbol));
-}
-
-// The debugger's breakpoint hash, DB'dbline.
-static bool is_dbline_hash(Hash *h) {
-    if (!debugger_enabled) return false;
-    static Symbol *dbline;
-    if (!dbline) dbline = symbol_lookup("DB'dbline", 0);
-    return dbline && symbol_hash(dbline) == h;
-}
-
-// The magic kind the elements of a hash get when they are fetched for a store.
-static int element_magic(Symbol *sym, Hash *h) {
-    if (is_env_hash(sym, h)) return 'E';
-    if (is_sig_hash(sym, h)) return 'S';
-    if (h->dbm) return 'D';
-    if (is_dbline_hash(h)) return 'L';
-    return 0;
-}
-
-Scalar *hash_element_for_store(Symbol *sym, Scalar *key) {
-    Hash *h = symbol_hash_of(sym);
-    u32 len;
-    const char *k = text_of(key, &len);
-    Scalar *e = hash_fetch(h, k, len, true);
-    if (!e || e == &scalar_undef)
-        fatal_error("Assignment to non-creatable value, subscript \"%s\"", k);
-    int kind = element_magic(sym, h);
-    if (kind) scalar_attach_magic(e, sym, kind, k, len);
-    return e;
-}
-
-Scalar *hash_delete_key(Symbol *sym, Scalar *key) {
-    Hash *h = symbol_hash_of(sym);
-    u32 len;
-    const char *k = text_of(key, &len);
-    Scalar *s = hash_delete(h, k, len);
-    if (is_env_hash(sym, h)) set_environment(k, nullptr);
-    if (!s) return &scalar_undef;
-    return scalar_mark_temp(s);
-}
-
 i32 take_slice(Symbol *sym, Scalar *subject, int kind, bool lvalue, int context, i32 *marks) {
     i32 m1 = marks[1], m2 = marks[2], m3 = marks[3];
     Array *a = kind == 1 ? symbol_array_of(sym) : nullptr;
     Hash *h = kind == 0 ? symbol_hash_of(sym) : nullptr;
-    int magic = h && lvalue ? element_magic(sym, h) : 0;
+    int magic = h && lvalue ? hash_element_magic(sym, h) : 0;
     // One subscript value to its element. A list slice indexes the list values that
     // follow the subscripts on the stack, without counting from the end.
     auto fetch = [&](Scalar *v) -> Scalar * {
@@ -316,7 +241,7 @@ i32 take_slice(Symbol *sym, Scalar *subject, int kind, bool lvalue, int context,
         }
         if (kind == 1) return array_element(a, scalar_to_number(v), lvalue);
         u32 len;
-        const char *k = text_of(v, &len);
+        const char *k = scalar_text(v, &len);
         Scalar *e = hash_fetch(h, k, len, lvalue);
         if (magic && e && e != &scalar_undef) scalar_attach_magic(e, sym, magic, k, len);
         return e ? e : &scalar_undef;

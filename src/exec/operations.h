@@ -26,10 +26,6 @@ void chop_value(Scalar *target, Scalar *s);
 // &, | and ^ of two texts as bit strings, into subject.
 void string_bit_op(int code, Scalar *subject, Scalar *l, Scalar *r);
 
-// The Array or Hash of a Symbol, created when it has none.
-Array *symbol_array_of(Symbol *sym);
-Hash *symbol_hash_of(Symbol *sym);
-
 // a % b with the divisor taken as unsigned 32-bit; fatal for a zero divisor.
 u32 modulo_of(double a, double b);
 // The 15-bit generator behind rand and srand.
@@ -47,13 +43,6 @@ double rindex_of(Scalar *big, Scalar *little, Scalar *end);
 // oct: octal, or hexadecimal after an x.
 u32 octal_value(const char *text);
 
-// Scalar context of a whole hash: 0, or the text "used/total" buckets; set-magic.
-Scalar *hash_fill_text(Scalar *subject, Hash *h);
-// The element of key fetched for a store, with the magic of %ENV, %SIG, dbm-bound and
-// debugger line hashes; fatal when it cannot be created.
-Scalar *hash_element_for_store(Symbol *sym, Scalar *key);
-// delete: the removed value (temporary) or scalar_undef.
-Scalar *hash_delete_key(Symbol *sym, Scalar *key);
 // The first run of a constant list-context range: the list is built once into a hidden
 // array and the node becomes a plain ARRAY of it.
 i32 range_into_array(OpNode *node, i32 *marks);

@@ -9,12 +9,6 @@
 #include "host/host.h"
 #include "platform/platform.h"
 
-static const char *text_of(Scalar *s, u32 *len) {
-    const char *t = scalar_to_string(s);
-    *len = s && s->text ? s->length : 0;
-    return t;
-}
-
 
 static bool write_all(HostStream *stream, const char *t, u32 n) {
     if (n == 0) return true;
@@ -109,7 +103,7 @@ int io_print(Scalar *value, HostStream *stream) {
         return write_all(stream, name->text, name->length);
     }
     u32 len;
-    const char *t = text_of(value, &len);
+    const char *t = scalar_text(value, &len);
     return write_all(stream, t, len);
 }
 

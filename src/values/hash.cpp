@@ -2,8 +2,12 @@
 // a dbm file. Invariants: the bucket count is a power of two (max is the mask) and at most
 // HASH_MAX_BUCKETS; chains are newest-first; fill is exactly the number of non-empty
 // buckets; a split never recomputes a hash code. Iteration order is visible to scripts, so
-// the hash functions, head insertion and the split order must stay as they are.
+// the hash functions, head insertion and the split order must stay as they are. Also the
+// hashes of Symbols: the magic their elements get and their "used/total" text.
+#include <cstdio>
+
 #include "dbm/dbm_file.h"
+#include "platform/platform.h"
 #include "values/values.h"
 
 // Coefficient i of an ordinary Hash is entry i mod 16 (the list repeats over 128 bytes).
@@ -310,4 +314,65 @@ Scalar *hash_iter_value(Hash *h, HashEntry *e) {
     if (!e->value) e->value = scalar_new(0);
     scalar_set_text(e->value, v.bytes, v.bytes ? v.length : 0);
     return e->value;
+}
+
+// ---------------------------------------------------------------------------------------
+// The hashes of Symbols: elements with the magic of %ENV, %SIG, a dbm file or DB'dbline
+
+Scalar *hash_fill_text(Scalar *subject, Hash *h) {
+    if (h->fill == 0) {
+        scalar_set_number(subject, 0);
+    } else {
+        char buf[32];
+        snprintf(buf, sizeof buf, "%d/%d", (int)h->fill, (int)h->max + 1);
+        scalar_set_string(subject, buf);
+    }
+    scalar_set_magic(subject);
+    return subject;
+}
+
+static bool is_env_hash(Symbol *sym, Hash *h) {
+    return env_symbol && (sym == env_symbol || h == symbol_hash(env_symbol));
+}
+
+static bool is_sig_hash(Symbol *sym, Hash *h) {
+    return sig_symbol && (sym == sig_symbol || h == symbol_hash(sig_symbol));
+}
+
+// The debugger's breakpoint hash, DB'dbline.
+static bool is_dbline_hash(Hash *h) {
+    if (!debugger_enabled) return false;
+    static Symbol *dbline;
+    if (!dbline) dbline = symbol_lookup("DB'dbline", 0);
+    return dbline && symbol_hash(dbline) == h;
+}
+
+int hash_element_magic(Symbol *sym, Hash *h) {
+    if (is_env_hash(sym, h)) return 'E';
+    if (is_sig_hash(sym, h)) return 'S';
+    if (h->dbm) return 'D';
+    if (is_dbline_hash(h)) return 'L';
+    return 0;
+}
+
+Scalar *hash_element_for_store(Symbol *sym, Scalar *key) {
+    Hash *h = symbol_hash_of(sym);
+    u32 len;
+    const char *k = scalar_text(key, &len);
+    Scalar *e = hash_fetch(h, k, len, true);
+    if (!e || e == &scalar_undef)
+        fatal_error("Assignment to non-creatable value, subscript \"%s\"", k);
+    int kind = hash_element_magic(sym, h);
+    if (kind) scalar_attach_magic(e, sym, kind, k, len);
+    return e;
+}
+
+Scalar *hash_delete_key(Symbol *sym, Scalar *key) {
+    Hash *h = symbol_hash_of(sym);
+    u32 len;
+    const char *k = scalar_text(key, &len);
+    Scalar *s = hash_delete(h, k, len);
+    if (is_env_hash(sym, h)) set_environment(k, nullptr);
+    if (!s) return &scalar_undef;
+    return scalar_mark_temp(s);
 }

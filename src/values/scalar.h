@@ -85,6 +85,12 @@ inline double scalar_to_number(Scalar *s) {
     return scalar_to_number_slow(s);
 }
 u32 scalar_length(Scalar *s);
+// The text of a value with its length (0 when it has no buffer); "" for none.
+inline const char *scalar_text(Scalar *s, u32 *len) {
+    const char *t = scalar_to_string(s);
+    *len = s && s->text ? s->length : 0;
+    return t ? t : "";
+}
 void scalar_set_text(Scalar *s, const char *t, u32 n);
 void scalar_set_string(Scalar *s, const char *t);
 // A record in state 0 that is no fast-search string needs no undoing of a cut or of

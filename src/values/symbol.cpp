@@ -249,3 +249,13 @@ Symbol *underscore_symbol() {
     }
     return underscore;
 }
+
+Array *symbol_array_of(Symbol *sym) {
+    if (!symbol_array(sym)) symbol_add_array(sym);
+    return symbol_array(sym);
+}
+
+Hash *symbol_hash_of(Symbol *sym) {
+    if (!symbol_hash(sym)) symbol_add_hash(sym);
+    return symbol_hash(sym);
+}

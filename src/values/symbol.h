@@ -70,6 +70,9 @@ enum : int { SYMBOL_CREATE = 0x01, SYMBOL_MULTI = 0x02 };
 Symbol *symbol_lookup(const char *name, int mode);
 Symbol *symbol_add_array(Symbol *sym);
 Symbol *symbol_add_hash(Symbol *sym);
+// The Array or Hash of a Symbol, created when it has none.
+Array *symbol_array_of(Symbol *sym);
+Hash *symbol_hash_of(Symbol *sym);
 Symbol *symbol_for_file(const char *name);
 Symbol *symbol_generate();
 // The Symbol of $_ (created on first use).
@@ -146,3 +149,15 @@ extern Symbol *env_symbol;               // %ENV
 extern Symbol *sig_symbol;               // %SIG
 extern Symbol *at_symbol;                // $@ (created when first needed)
 extern bool localizing;                  // a local() is saving values
+
+// The hashes of Symbols (hash.cpp): their elements carry the magic of %ENV, %SIG, a dbm
+// file or the debugger's DB'dbline. The magic kind an element of h (sym's) gets when it is
+// fetched for a store, 0 for none:
+int hash_element_magic(Symbol *sym, Hash *h);
+// Scalar context of a whole hash: 0, or the text "used/total" buckets; set-magic.
+Scalar *hash_fill_text(Scalar *subject, Hash *h);
+// The element of key fetched for a store, with the magic of %ENV, %SIG, dbm-bound and
+// debugger line hashes; fatal when it cannot be created.
+Scalar *hash_element_for_store(Symbol *sym, Scalar *key);
+// delete: the removed value (temporary) or scalar_undef.
+Scalar *hash_delete_key(Symbol *sym, Scalar *key);
