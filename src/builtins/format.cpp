@@ -20,9 +20,9 @@ static void record_room(FormatRecord *r, u32 n) {
     if (need <= r->size) return;
     // The record's size is 16-bit, as for every text: a larger record (a ~~ line whose
     // values never run out, for one) stops the program instead of growing forever.
-    if (need > 65535) allocation_too_large((unsigned long)need);
+    if (need > TEXT_SIZE_LIMIT) allocation_too_large((unsigned long)need);
     u32 size = r->size ? r->size : 256;
-    while (size < need) size = size * 2 > 65535 ? 65535 : size * 2;
+    while (size < need) size = size * 2 > TEXT_SIZE_LIMIT ? TEXT_SIZE_LIMIT : size * 2;
     r->text = static_cast<char *>(mem_realloc(r->text, size));
     r->size = size;
 }

@@ -16,35 +16,16 @@ static_assert(std::endian::native == std::endian::little, "packed numbers are li
 // ---------------------------------------------------------------------------------------
 // Shared steps
 
-// Room for n more bytes after the target's text; the caller raises the length.
-static char *extend(Scalar *t, u64 n) {
-    u64 need = (u64)t->length + n + 1;
-    if (need > t->size) {
-        if (need > 65535) allocation_too_large((unsigned long)need);
-        u64 want = (u64)t->size * 2;
-        if (want < need) want = need;
-        if (want > 65535) want = 65535;
-        scalar_grow(t, (u32)want);
-    }
-    return t->text + t->length;
-}
-
 static void append(Scalar *t, const void *p, u32 n) {
     if (!n) return;
-    memcpy(extend(t, n), p, n);
+    memcpy(scalar_extend(t, n), p, n);
     t->length = (u16)(t->length + n);
 }
 
 static void append_zeros(Scalar *t, u32 n) {
     if (!n) return;
-    memset(extend(t, n), 0, n);
+    memset(scalar_extend(t, n), 0, n);
     t->length = (u16)(t->length + n);
-}
-
-static const char *text_of(Scalar *s, u32 *len) {
-    const char *t = scalar_to_string(s);
-    *len = s->text ? s->length : 0;
-    return t ? t : "";
 }
 
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -78,7 +59,7 @@ static u32 item_bits(Items &items) { return (u32)number_to_int32(scalar_to_numbe
 // b and B: the lowest bit of each character, count bits in (count + 7) / 8 bytes.
 static void pack_bits(Scalar *t, const char *s, u32 len, u32 count, bool descending) {
     u32 bytes = (count + 7) / 8;
-    char *out = extend(t, bytes);
+    char *out = scalar_extend(t, bytes);
     memset(out, 0, bytes);
     u32 n = count < len ? count : len;
     for (u32 i = 0; i < n; i++)
@@ -89,7 +70,7 @@ static void pack_bits(Scalar *t, const char *s, u32 len, u32 count, bool descend
 // h and H: a hexadecimal digit from each character, count nibbles in (count + 1) / 2 bytes.
 static void pack_nibbles(Scalar *t, const char *s, u32 len, u32 count, bool high_first) {
     u32 bytes = (count + 1) / 2;
-    char *out = extend(t, bytes);
+    char *out = scalar_extend(t, bytes);
     memset(out, 0, bytes);
     u32 n = count < len ? count : len;
     for (u32 i = 0; i < n; i++) {
@@ -107,7 +88,7 @@ static void pack_nibbles(Scalar *t, const char *s, u32 len, u32 count, bool high
 // becomes a backquote, so that the line carries no blank.
 static void uuencode_line(Scalar *t, const u8 *s, u32 n) {
     u32 groups = (n + 2) / 3;
-    char *out = extend(t, 2 + 4 * (u64)groups);
+    char *out = scalar_extend(t, 2 + 4 * (u64)groups);
     char *o = out;
     *o++ = (char)(n + 32);
     for (u32 g = 0; g < groups; g++) {
@@ -126,13 +107,13 @@ static void pack_uuencoded(Scalar *t, const char *s, u32 len, u32 count) {
     // line's length character can state.
     u32 line = count <= 2 ? 45 : count / 3 * 3;
     if (line > 63) line = 63;
-    extend(t, (u64)len * 4 / 3 + (len + line - 1) / line * 2);  // the whole text grown at once
+    scalar_extend(t, (u64)len * 4 / 3 + (len + line - 1) / line * 2);  // the whole text grown at once
     for (u32 at = 0; at < len; at += line)
         uuencode_line(t, (const u8 *)s + at, len - at < line ? len - at : line);
 }
 
 static void pack_integers(Scalar *t, Items &items, u32 count, u32 size, bool big_endian) {
-    char *out = extend(t, (u64)count * size);
+    char *out = scalar_extend(t, (u64)count * size);
     for (u32 k = 0; k < count; k++) {
         u32 v = item_bits(items);
         for (u32 b = 0; b < size; b++) {
@@ -158,7 +139,7 @@ void pack_values(Scalar *target, i32 *marks) {
         if (st[k] == target) st[k] = scalar_temp_copy(target);
     Scalar *pattern = st[m1] ? st[m1] : &scalar_no;
     u32 plen;
-    const char *p = text_of(pattern, &plen);
+    const char *p = scalar_text(pattern, &plen);
     const char *end = p + plen;
     Items items{st, m1 + 1, m2};
     scalar_set_text(target, "", 0);
@@ -177,14 +158,14 @@ void pack_values(Scalar *target, i32 *marks) {
         case 'a':
         case 'A': {
             u32 len;
-            const char *s = text_of(items.take(), &len);
+            const char *s = scalar_text(items.take(), &len);
             if (star) count = len;
             if (count <= len) {
                 append(target, s, count);
             } else {
                 append(target, s, len);
                 u32 pad = count - len;
-                memset(extend(target, pad), letter == 'A' ? ' ' : 0, pad);
+                memset(scalar_extend(target, pad), letter == 'A' ? ' ' : 0, pad);
                 target->length = (u16)(target->length + pad);
             }
             break;
@@ -192,14 +173,14 @@ void pack_values(Scalar *target, i32 *marks) {
         case 'b':
         case 'B': {
             u32 len;
-            const char *s = text_of(items.take(), &len);
+            const char *s = scalar_text(items.take(), &len);
             pack_bits(target, s, len, star ? len : count, letter == 'B');
             break;
         }
         case 'h':
         case 'H': {
             u32 len;
-            const char *s = text_of(items.take(), &len);
+            const char *s = scalar_text(items.take(), &len);
             pack_nibbles(target, s, len, star ? len : count, letter == 'H');
             break;
         }
@@ -240,7 +221,7 @@ void pack_values(Scalar *target, i32 *marks) {
             break;
         case 'u': {
             u32 len;
-            const char *s = text_of(items.take(), &len);
+            const char *s = scalar_text(items.take(), &len);
             pack_uuencoded(target, s, len, count);
             break;
         }
@@ -452,8 +433,8 @@ i32 unpack_string(Scalar *target, int context, i32 *marks) {
     Scalar *pattern = st[m0 + 1] ? st[m0 + 1] : &scalar_no;
     Scalar *data = st[m0 + 2] ? st[m0 + 2] : &scalar_no;
     u32 plen, dlen;
-    const char *p = text_of(pattern, &plen);
-    const u8 *d = (const u8 *)text_of(data, &dlen);
+    const char *p = scalar_text(pattern, &plen);
+    const u8 *d = (const u8 *)scalar_text(data, &dlen);
     const char *end = p + plen;
     if (context == CONTEXT_SCALAR) end = first_item_end(p, end);
     Reader r{d, d, d + dlen, m0};

@@ -36,30 +36,15 @@ struct Arguments {
 
 }  // namespace
 
-// Room for n more bytes after the target's text; the length is the caller's to raise.
-// Grows by doubling, so a long result is not reallocated piece by piece.
-static char *extend(Scalar *t, u64 n) {
-    u64 need = (u64)t->length + n + 1;
-    if (need > t->size) {
-        if (need > TEXT_SIZE_LIMIT) allocation_too_large((unsigned long)need);
-        u64 want = (u64)t->size * 2;
-        if (want < need) want = need;
-        if (want < 64) want = 64;
-        if (want > TEXT_SIZE_LIMIT) want = TEXT_SIZE_LIMIT;
-        scalar_grow(t, (u32)want);
-    }
-    return t->text + t->length;
-}
-
 static void put(Scalar *t, const char *p, u32 n) {
     if (!n) return;
-    memcpy(extend(t, n), p, n);
+    memcpy(scalar_extend(t, n), p, n);
     t->length = (u16)(t->length + n);
 }
 
 static void put_repeated(Scalar *t, char c, u32 n) {
     if (!n) return;
-    memset(extend(t, n), c, n);
+    memset(scalar_extend(t, n), c, n);
     t->length = (u16)(t->length + n);
 }
 
@@ -67,7 +52,7 @@ static void put_repeated(Scalar *t, char c, u32 n) {
 // A field of n bytes padded with spaces to the width, on the side the '-' flag chooses.
 static void put_field(Scalar *t, const Spec &spec, const char *p, u32 n) {
     u32 pad = spec.width > 0 && (u32)spec.width > n ? (u32)spec.width - n : 0;
-    extend(t, (u64)pad + n);  // the whole field at once
+    scalar_extend(t, (u64)pad + n);  // the whole field at once
     if (!spec.left) put_repeated(t, ' ', pad);
     put(t, p, n);
     if (spec.left) put_repeated(t, ' ', pad);
@@ -97,7 +82,7 @@ static void put_formatted(Scalar *t, const Spec &spec, const char *flags_allowed
         put(t, small, (u32)n);
         return;
     }
-    char *d = extend(t, (u64)n);
+    char *d = scalar_extend(t, (u64)n);
     snprintf(d, (size_t)n + 1, format, value);
     t->length = (u16)(t->length + n);
 }
@@ -110,7 +95,7 @@ static void put_decimal(Scalar *t, const Spec &spec, bool negative, const char *
     u32 len = n + (sign ? 1 : 0);
     u32 pad = spec.width > 0 && (u32)spec.width > len ? (u32)spec.width - len : 0;
     bool zeros = spec.zero && !spec.left;
-    extend(t, (u64)pad + len);  // the whole field at once
+    scalar_extend(t, (u64)pad + len);  // the whole field at once
     if (!spec.left && !zeros) put_repeated(t, ' ', pad);
     if (sign) put(t, &sign, 1);
     if (zeros) put_repeated(t, '0', pad);

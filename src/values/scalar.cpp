@@ -106,6 +106,19 @@ Scalar *scalar_new(u32 n) {
     return s;
 }
 
+char *scalar_extend(Scalar *t, u64 n) {
+    u64 need = (u64)t->length + n + 1;
+    if (need > t->size) {
+        if (need > TEXT_SIZE_LIMIT) allocation_too_large((unsigned long)need);
+        u64 want = (u64)t->size * 2;
+        if (want < need) want = need;
+        if (want < 64) want = 64;
+        if (want > TEXT_SIZE_LIMIT) want = TEXT_SIZE_LIMIT;
+        scalar_grow(t, (u32)want);
+    }
+    return t->text + t->length;
+}
+
 Scalar *scalar_make(const char *text, u32 length) {
     if (!text) text = "";
     if (length == 0) length = (u32)strlen(text);
