@@ -20,6 +20,13 @@ stopped
 --- status
 255
 
+=== the -e script is gone before the run starts
+# So a signal that ends the run can leave none behind.
+--- args
+-e 'opendir(D, ".") || die; while ($n = readdir(D)) { print "$n\n" if $n =~ /^wk/; } print "done\n";'
+--- stdout
+done
+
 === an in-place edit ended by a signal leaves the file as it was and no temporary file
 # The edit's new text goes to a temporary file beside the edited one; a TERM the script
 # does not catch must remove it before the process ends.
