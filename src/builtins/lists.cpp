@@ -323,6 +323,17 @@ static void sort_by_routine(Scalar **v, i32 n, Command *body, SymbolTable *packa
     merge_sort(v, buffer.p, n, compare);
 }
 
+// The Symbol a $name operand names: a *name value stands for its Symbol (its text is the
+// Symbol's body, no name), any other value for the Symbol of that name.
+static Symbol *routine_named_by(Scalar *value) {
+    if (is_symbol(value)) {
+        if (value->magic && value->magic->magic_kind == 'X')
+            return static_cast<Symbol *>(value->magic->value.pointer);
+        return symbol_body(value)->effective ? symbol_body(value)->effective : value;
+    }
+    return symbol_lookup(scalar_to_string(value), SYMBOL_CREATE);
+}
+
 i32 sort_list(Scalar *subject, OpNode *node, int context, i32 *marks) {
     i32 m0 = marks[0], m1 = marks[1], m2 = marks[2];
     Scalar **st = stack_vector();
@@ -355,9 +366,7 @@ i32 sort_list(Scalar *subject, OpNode *node, int context, i32 *marks) {
         body = block_comparison(op);
         package = current_command ? current_command->package : main_package;
     } else {
-        Symbol *sym = kind == A_WORD ? op.p.sym
-                                     : symbol_lookup(scalar_to_string(named ? named : &scalar_no),
-                                                     SYMBOL_CREATE);
+        Symbol *sym = kind == A_WORD ? op.p.sym : routine_named_by(named ? named : &scalar_no);
         if (sym) {
             Symbol *effective = symbol_body(sym)->effective ? symbol_body(sym)->effective : sym;
             Subroutine *sub = symbol_subroutine(sym);

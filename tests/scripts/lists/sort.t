@@ -23,6 +23,17 @@ print join(",", sort { $h{$a} <=> $h{$b} || $a cmp $b } ("x", "y", "z", "w")), "
 1,2,3,10,33 1,2,3,10,33 33,10,3,2,1 33,3,2,10,1 1,10,2,3,33
 w,x,y,z
 
+=== a variable holding a glob value names its routine
+--- script
+sub back { $b <=> $a; }
+$g = *back;
+@x = sort $g (1, 3, 2);
+$n = "main'back";
+@y = sort $n (1, 3, 2);
+print "@x|@y\n";
+--- stdout
+3 2 1|3 2 1
+
 === the comparison reads $a and $b of its own package
 --- script
 package other;
