@@ -58,3 +58,5 @@ foreach(case survival sigkill readonly mode format)
 endforeach()
 # Random pictures and values through write: no crash, hang, panic or leak.
 add_test(NAME fuzz/format COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_format.py $<TARGET_FILE:wick> --seconds 5 --jobs 2)
+# Random pictures filled by wick and by a second reading of the filling rules: the same text.
+add_test(NAME fuzz/format_model COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_format_model.py $<TARGET_FILE:wick> --seconds 5 --jobs 2)
