@@ -23,15 +23,18 @@ char *goto_target;
 // Unwinding costs microseconds per jump, and a return happens on every subroutine call and
 // a last at the end of every loop. A jump taken by a statement of the executor's own (a
 // statement whose expression is next, last, redo or return) whose target loop belongs to a
-// walk reached by returning through walks alone is recorded as pending instead: each walk
-// returns at once until the one that pushed the entry takes it. Every public cmd_exec call
-// starts a new boundary, so an entry whose boundary is the current one has no evaluator
-// frame (or anything else) between it and the jumping statement.
+// walk reached by returning is recorded as pending instead: each walk returns at once
+// until the one that pushed the entry takes it. Every public cmd_exec call starts a new
+// boundary. A boundary is passing when its caller returns at once on a pending jump and
+// its own caller does the same up to the walk around it (the block of a statement that is
+// do BLOCK alone); a jump may be left pending when every boundary between it and its
+// target's is passing. Boundaries are numbered in the order they start, so the innermost
+// boundary that is not passing (the floor) decides: the target's boundary must be at or
+// above it.
 
 static u64 boundary_serial;
 static u64 exec_boundary;
-static u64 *entry_boundary;  // per loop-stack index: boundary of the walk that pushed it
-static i32 entry_boundary_capacity;
+static u64 boundary_floor;  // the innermost boundary that does not pass jumps
 static i32 pending_target = -1;
 static int pending_value;
 
@@ -40,28 +43,22 @@ namespace {
 // passes through it.
 struct BoundaryScope {
     u64 saved;
-    BoundaryScope() : saved(exec_boundary) { exec_boundary = ++boundary_serial; }
-    ~BoundaryScope() { exec_boundary = saved; }
+    u64 saved_floor;
+    explicit BoundaryScope(bool passing) : saved(exec_boundary), saved_floor(boundary_floor) {
+        exec_boundary = ++boundary_serial;
+        if (!passing) boundary_floor = exec_boundary;
+    }
+    ~BoundaryScope() {
+        exec_boundary = saved;
+        boundary_floor = saved_floor;
+    }
 };
 }  // namespace
 
 static i32 push_loop_entry(const char *label, i32 top) {
     i32 i = loop_push(label, top);
-    if (i >= entry_boundary_capacity) {
-        i32 n = entry_boundary_capacity + LOOP_STACK_STEP;
-        while (n <= i) n += LOOP_STACK_STEP;
-        entry_boundary = (u64 *)mem_realloc(entry_boundary, (size_t)n * sizeof(u64));
-        memset(entry_boundary + entry_boundary_capacity, 0,
-               (size_t)(n - entry_boundary_capacity) * sizeof(u64));
-        entry_boundary_capacity = n;
-    }
-    entry_boundary[i] = exec_boundary;
+    loop_stack[i].boundary = exec_boundary;
     return i;
-}
-
-static void pop_loop_entry(i32 entry) {
-    if (entry >= 0 && entry < entry_boundary_capacity) entry_boundary[entry] = 0;
-    loop_pop();
 }
 
 // The label of a subroutine body that returns: every return looks for it.
@@ -92,7 +89,8 @@ i32 loop_find_target(const char *label) {
 // Leaves for loop entry target (the top entry): recorded as pending when the walk that
 // pushed it is reached by returning, otherwise by unwinding.
 static void take_jump(i32 target, int value) {
-    if (target < entry_boundary_capacity && entry_boundary[target] == exec_boundary) {
+    u64 boundary = loop_stack[target].boundary;
+    if (boundary && boundary >= boundary_floor) {
         pending_target = target;
         pending_value = value;
         return;
@@ -109,10 +107,21 @@ char *machine_stack_floor;
     fatal_error("Recursion too deep: the machine stack is exhausted");
 }
 
+static void set_machine_stack_floor(char *here);
+
 static void check_machine_stack() {
     char here;
-    if (!machine_stack_floor) {
-        // Measured from the first statement list run, which is near the top of the stack.
+    if (!machine_stack_floor) [[unlikely]] {
+        set_machine_stack_floor(&here);
+        return;
+    }
+    if (&here < machine_stack_floor) machine_stack_exhausted();
+}
+
+// The floor, measured from the first statement list run, which is near the top of the
+// stack.
+[[gnu::noinline]] static void set_machine_stack_floor(char *here) {
+    {
         struct rlimit rl;
         size_t limit = 8u << 20;
         if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
@@ -123,10 +132,8 @@ static void check_machine_stack() {
         if (reserve < (256u << 10)) reserve = 256u << 10;
         if (reserve > (4u << 20)) reserve = 4u << 20;
         size_t usable = limit > reserve * 2 ? limit - reserve : limit / 2;
-        machine_stack_floor = &here - usable;
-        return;
+        machine_stack_floor = here - usable;
     }
-    if (&here < machine_stack_floor) machine_stack_exhausted();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -568,7 +575,15 @@ static inline bool statement_value(OpNode *e, Walk &w, int context, i32 top) {
         jump_statement(e, w);
         return false;
     }
-    w.p = evaluate(e, context, top);
+    if (e->op == OP_ITEM && e->count >= 1 && e->arg[1].kind == A_CMD) {
+        // do BLOCK alone: a jump inside the block comes back here pending, by returning.
+        jump_passing_node = e;
+        w.p = evaluate(e, context, top);
+        jump_passing_node = nullptr;
+        if (pending_target >= 0) return false;
+    } else {
+        w.p = evaluate(e, context, top);
+    }
     w.r = value_at(w.p);
     return true;
 }
@@ -776,7 +791,7 @@ static i32 run_list(Command *cmd, int context, i32 top) {
                 break;
             }
             if (f & CF_LABEL_PUSHED) {
-                pop_loop_entry(w.entry);
+                loop_pop();
                 w.entry = -1;
             }
             c = c->next;
@@ -861,7 +876,7 @@ static i32 run_list(Command *cmd, int context, i32 top) {
         }
     next_statement:  // the statement is over: its loop entry goes, the walk moves on
         if (f & CF_LABEL_PUSHED) {
-            pop_loop_entry(w.entry);
+            loop_pop();
             w.entry = -1;
             if ((f & CF_FAST_KIND) == fast_foreach && save_stack->fill > w.foreach_base)
                 unwind_save_stack(w.foreach_base);
@@ -875,6 +890,14 @@ static i32 run_list(Command *cmd, int context, i32 top) {
 
 i32 cmd_exec(Command *cmd, int context, i32 top) {
     check_machine_stack();
-    BoundaryScope scope;
+    BoundaryScope scope(false);
     return run_list(cmd, context, top);
 }
+
+i32 cmd_exec_passing(Command *cmd, int context, i32 top) {
+    check_machine_stack();
+    BoundaryScope scope(true);
+    return run_list(cmd, context, top);
+}
+
+bool jump_pending() { return pending_target >= 0; }

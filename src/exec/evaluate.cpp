@@ -77,8 +77,11 @@ struct Frame {
     i32 marks[MARK_COUNT];
     Scalar *subject;
     bool assigning;
-    bool finished;  // a list-context read delivered the node's whole value
+    bool finished;  // a list-context read delivered the node's whole value, or a jump left
+    bool passing;   // the node is the statement expression whose block passes jumps
 };
+
+OpNode *jump_passing_node;
 
 static void crement(Scalar *s, u16 flags) {
     // A plain number steps in place, as the increment and decrement would step it.
@@ -131,6 +134,11 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
     case A_EXPR:
         return evaluate(op.p.node, (flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, top);
     case A_CMD:
+        if (f.passing) {
+            top = cmd_exec_passing(op.p.cmd, f.context, top);
+            if (jump_pending()) f.finished = true;  // leave at once: the walk takes it
+            return top;
+        }
         return cmd_exec(op.p.cmd, f.context, top);
     case A_LEXPR:
         // An element repeated in place (x=) is a scalar target although the repetition's
@@ -1196,6 +1204,8 @@ i32 evaluate(OpNode *node, int context, i32 top) {
     f.subject = node->target;
     f.assigning = false;
     f.finished = false;
+    f.passing = node == jump_passing_node;
+    jump_passing_node = nullptr;  // the operands' own nodes pass nothing
     for (int i = 0; i < MARK_COUNT; i++) f.marks[i] = top;
     int n = node->count;
     room(top, n > 0 ? n : 1);  // the result goes at least one slot above the base

@@ -38,6 +38,14 @@ inline Scalar *&slot(i32 k) { return value_stack->elements[k]; }
 // subroutine.cpp). Each returns the new top of the evaluation stack.
 
 i32 cmd_exec(Command *cmd, int context, i32 top);
+// cmd_exec for a caller that returns at once when a jump is pending afterwards, as every
+// frame up to the statement walk around it does: next, last, redo and return inside the
+// list then leave by returning instead of unwinding.
+i32 cmd_exec_passing(Command *cmd, int context, i32 top);
+bool jump_pending();
+// The statement expression being evaluated for a walk that takes pending jumps (its
+// do BLOCK operand may pass them), or null; taken by the first operand loop.
+extern OpNode *jump_passing_node;
 
 // The lowest machine-stack address deep recursion may reach (set by the first statement
 // list run; null before): below it evaluation stops with a message instead of a crash.

@@ -9,6 +9,7 @@
 struct LoopEntry {
     const char *label;  // or null
     i32 value_depth;    // value-stack position at entry
+    u64 boundary;       // the executor's walk that takes jumps to it by returning, or 0
 };
 
 extern LoopEntry *loop_stack;

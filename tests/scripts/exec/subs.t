@@ -105,6 +105,42 @@ print &early(1), " ", &early(0), "\n";
 --- stdout
 inner outer
 
+=== jumps out of a do block that is a statement leave by returning
+# return, next, last and redo inside a do block standing alone as a statement, with its
+# locals and loops, nested blocks, and the values each one gives; also a do block that
+# is only part of an expression, which still unwinds.
+--- script
+$v = 'global';
+sub inner { local($v) = 'local'; do { return ($v, $_[0]) if $_[0]; }; 'fell through' }
+@r = &inner(3); $s = &inner(4); $t = &inner(0);
+print "@r | $s | $t | $v\n";
+sub nested { do { for ($i = 0; $i < 10; $i++) { do { do { return $i * 10 if $i == 3; }; }; } }; -1 }
+print &nested(), "\n";
+$n = 0;
+OUTER: for ($i = 0; $i < 5; $i++) {
+    for ($j = 0; $j < 5; $j++) {
+        do { next OUTER if $j == 2; };
+        do { last OUTER if $i == 3; };
+        $n++;
+    }
+}
+print "$n $i\n";
+$k = 0; $redo = 0;
+for ($m = 0; $m < 3; $m++) { $k++; do { $redo++, redo if $redo < 2; }; }
+print "$k $redo\n";
+sub part { $x = do { return 'from the expression' }; 'after' }
+print &part(), "\n";
+sub listy { do { return (1, 2, 3); }; }
+@l = &listy(); $c = &listy();
+print scalar(@l), " $c\n";
+--- stdout
+local 3 | 4 | fell through | global
+30
+6 3
+5 2
+from the expression
+3 3
+
 === wantarray tells the caller's context
 --- script
 sub ctx { wantarray ? 'list' : 'scalar'; }
