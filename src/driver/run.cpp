@@ -13,6 +13,7 @@
 #include "front/construct.h"
 #include "front/parser.h"
 #include "host/host.h"
+#include "pal/pal.h"
 #include "platform/platform.h"
 
 
@@ -80,6 +81,7 @@ static void startup_variables() {
         sig_symbol = sig;
     }
     attach_special_magic(special_names);
+    pal_startup(create_all_symbols);
     match_variables_used = symbol_lookup("&", 0) || symbol_lookup("`", 0) || symbol_lookup("'", 0);
     // The break characters of format continuation fields, whether or not $: exists.
     break_characters = " \n-";

@@ -242,7 +242,7 @@ static void draw_item(PalDialog *d, int i) {
 // The dialog
 
 int pal_dialog_init(PalDialog *d) {
-    if (!d) return 0;
+    if (!d || !d->items) return 0;
     for (int i = 0; i < d->count; i++) state_of(d, i);
     return 1;
 }
