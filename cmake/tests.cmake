@@ -60,3 +60,8 @@ endforeach()
 add_test(NAME fuzz/format COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_format.py $<TARGET_FILE:wick> --seconds 5 --jobs 2)
 # Random pictures filled by wick and by a second reading of the filling rules: the same text.
 add_test(NAME fuzz/format_model COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_format_model.py $<TARGET_FILE:wick> --seconds 5 --jobs 2)
+# The palmtop sample, run from its key script: its pictures match the stored ones dot for dot.
+add_test(NAME pal/sample
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pal_sample.py
+                 $<TARGET_FILE:wick> ${CMAKE_SOURCE_DIR}/docs/samples)
+set_tests_properties(pal/sample PROPERTIES TIMEOUT 120)

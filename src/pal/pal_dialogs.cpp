@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exec/eval.h"
+#include "exec/exec.h"
 #include "pal/pal_internal.h"
 
 constexpr u32 POOL_SIZE = 8192;

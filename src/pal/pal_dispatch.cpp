@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exec/eval.h"
+#include "exec/exec.h"
 #include "front/construct.h"
 #include "pal/pal_internal.h"
 #include "platform/platform.h"
@@ -304,7 +304,8 @@ static void constant_get(int index, Scalar *v) {
 static void constant_set(int, Scalar *) {}
 
 void pal_startup(bool create_all) {
-    int mode = create_all ? SYMBOL_CREATE : 0;
+    // The program's own names are never a script's typing mistake.
+    int mode = create_all ? SYMBOL_CREATE | SYMBOL_MULTI : 0;
     char name[64];
     for (int i = 0; i < PAL_CONSTANT_COUNT; i++) {
         snprintf(name, sizeof name, "pal'%s", pal_constants[i].name);
@@ -313,8 +314,10 @@ void pal_startup(bool create_all) {
             constant_get(i, symbol_value(sym));
         }
     }
-    for (int i = 0; i < SUBROUTINE_COUNT; i++)
+    for (int i = 0; i < SUBROUTINE_COUNT; i++) {
         define_program_subroutine(subroutines[i].name, i,
                                   i == NEW_MENU ? pal_new_menu_call : dispatch, "palf");
+        symbol_lookup(subroutines[i].name, 0);  // marks the name as used more than once
+    }
     dialog_clear();
 }

@@ -4,7 +4,7 @@
 // Item i of the bar opens menu i + 1; a bar item past menu 9 opens nothing.
 #include <cstring>
 
-#include "exec/eval.h"
+#include "exec/exec.h"
 #include "pal/pal_internal.h"
 
 constexpr int MENUS = 10;

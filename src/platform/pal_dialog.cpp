@@ -22,7 +22,7 @@ enum : int {
 constexpr int FONT = PAL_MediumFont;
 constexpr int CELL = 10;        // the medium font's cell width
 constexpr int FIELD_HEIGHT = 14;
-constexpr int LIST_LINE = 12;
+constexpr int LIST_LINE = 13;  // the font's 11 dots, a gap above and below
 constexpr int TEXT_LIMIT = 255;
 
 struct PalItemState {
