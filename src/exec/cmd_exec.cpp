@@ -391,6 +391,10 @@ static Test foreach_step(Command *c, Walk &w, bool &m) {
         w.foreach_base = save_stack->fill;
         save_scalar_slot(&symbol_value(var));
         save_int32(foreach_index_address(holder));
+        // A goto into the body starts the loop at its inner step, inside the body's walk:
+        // what the step keeps must outlive the unwinding between iterations, as the outer
+        // step's saves do.
+        if (c->kind != while_cmd) w.entry_save_depth = save_stack->fill;
     } else if (c->kind != while_cmd && save_stack->fill > w.entry_save_depth) {
         unwind_save_stack(w.entry_save_depth);
     }

@@ -99,3 +99,15 @@ e
 after
 Z
 end
+
+=== a goto into a foreach body restores the loop variable after the loop
+# The loop starts at its inner step when the goto lands in the body: the variable's own
+# value must come back when the loop ends, as after a loop entered from its top.
+--- script
+$c = "outer";
+foreach $c ("a", "b", "c") { L: print "[$c]"; }
+print " after: $c\n";
+goto L if ++$n < 2;
+--- stdout
+[a][b][c] after: outer
+[outer][a][b][c] after: outer
