@@ -136,6 +136,48 @@ static bool made_by_call(Scalar *s, i32 since) {
     return false;
 }
 
+// Whether v is a value the argument expression holds itself: one of its constants or the
+// result Scalar of one of its operations (a ?: or || hands on the result of the operand it
+// chose, so the walk goes down the whole expression).
+static bool held_by_expression(const OpNode *n, const Scalar *v) {
+    if (n->target == v) return true;
+    for (int i = 1; i <= n->count; i++) {
+        const Operand &o = n->arg[i];
+        u16 kind = o.kind & A_MASK;
+        if (kind == A_LITERAL && o.p.str == v) return true;
+        if ((kind == A_EXPR || kind == A_LEXPR) && o.p.node && held_by_expression(o.p.node, v))
+            return true;
+    }
+    return false;
+}
+
+// @_ names the caller's variables themselves, but not what the call's argument expression
+// holds: the body could change a constant through $_[0], and a recursive activation
+// computing the same expression again (&fact($_[0] - 1)) would overwrite the outer
+// activation's argument while its @_ still names it. Those arguments are passed as copies,
+// which live with the caller's statement. A single string or read argument is built in the
+// call's own target.
+static void copy_held_arguments(const OpNode *call, i32 sp, i32 count) {
+    const Operand &args = call->arg[2];
+    u16 kind = args.kind & A_MASK;
+    if (kind == A_STAB || kind == A_ARYSTAB) return;  // a variable
+    if (kind == A_EXPR && args.p.node->op == OP_LIST) {
+        // The usual list of variables alone holds nothing of its own.
+        const OpNode *list = args.p.node;
+        int i = 1;
+        while (i <= list->count && (list->arg[i].kind == A_STAB || list->arg[i].kind == A_ARYSTAB))
+            i++;
+        if (i > list->count) return;
+    }
+    Scalar **st = stack_vector();
+    for (i32 i = sp + 1; i <= sp + count; i++) {
+        Scalar *v = st[i];
+        bool held = v == call->target || (kind == A_LITERAL && v == args.p.str) ||
+                    (kind == A_EXPR && held_by_expression(args.p.node, v));
+        if (held) st[i] = scalar_temp_copy(v);
+    }
+}
+
 i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     i32 base = marks[0];
     i32 sp = marks[1];
@@ -163,6 +205,7 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
         sub = dbsub;
     }
 
+    if (has_args && !sub->user_function) copy_held_arguments(node, sp, count);
     CallFrame *frame = push_frame(sub, sym, context, has_args);
     temps_base = temps_top;
     i32 call_temps = temps_top;  // temporaries above this one were made by the call

@@ -158,6 +158,23 @@ print &fact(10), " ", &fib(15), "\n";
 --- stdout
 3628800 610
 
+=== an argument that an expression computed or a constant is passed as a value of its own
+# @_ names the caller's variables, but the result of an expression such as $_[0] - 1 is
+# held by that expression: a recursive activation computing it again must not change what
+# the outer activation's @_ holds, also when the result came through ?:. A constant stays
+# the same constant however the subroutine changes $_[0].
+--- script
+sub fact { $_[0] <= 1 ? 1 : $_[0] * &fact($_[0] - 1); }
+sub walk { $_[0] > 0 ? $_[0] . &walk($_[0] - 1) . $_[0] : '|'; }
+sub pick { $_[1] > 0 ? &pick($_[0], $_[0] ? $_[1] - 1 : 0) + $_[1] : 0; }
+sub bump { $_[0]++; $_[0]; }
+print &fact(6), ' ', &walk(3), ' ', &pick(1, 4), "\n";
+for $i (1 .. 3) { print &bump(10), &bump('a'), ' '; }
+$v = 5; &bump($v); @a = (1); &bump($a[0]); &bump(@a); print "$v $a[0]\n";
+--- stdout
+720 321|123 10
+11b 11b 11b 6 3
+
 === the hundredth activation warns once under -w
 --- args
 -w {script}
