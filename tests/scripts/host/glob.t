@@ -78,10 +78,11 @@ left: 0
 
 === the helper beside the interpreter comes first, then the one along PATH
 # A copy of the interpreter alone in its folder finds the helper along PATH; with none
-# anywhere a glob gives no names.
+# anywhere a glob gives no names. A name from the helper that holds a special character
+# and names no file is dropped; one without special characters is kept as it is.
 --- file bin/wickglob
 #!/bin/sh
-printf 'from-path\0'
+printf 'from-path\0gone*name\0also-gone\0'
 --- file a.c
 --- file inner.wk
 @g = <*.c>;
@@ -99,5 +100,5 @@ $ENV{PATH} = "/nonexistent";
 system("alone/wick", "inner.wk");
 --- stdout
 names: a.c
-names: from-path
+names: from-path,also-gone
 names: 
