@@ -572,22 +572,28 @@ static void jump_statement(OpNode *n, const Walk &w) {
 // One statement's expression, after the last-result and temporaries steps: its value(s)
 // go above top. False when it was a next, last, redo or return that left by the
 // returning path (the caller then returns at once).
-static inline bool statement_value(OpNode *e, Walk &w, int context, i32 top) {
+// do BLOCK alone as a statement: a jump inside the block comes back here pending, by
+// returning.
+[[gnu::noinline]] static bool block_statement_value(OpNode *e, Walk &w, int context, i32 top) {
+    jump_passing_node = e;
+    w.p = evaluate(e, context, top);
+    jump_passing_node = nullptr;
+    if (pending_target >= 0) return false;
+    w.r = value_at(w.p);
+    return true;
+}
+
+[[gnu::always_inline]] static inline bool statement_value(OpNode *e, Walk &w, int context,
+                                                          i32 top) {
     record_last_result(w);
     free_temporaries();
     if (direct_jump_node(e)) {
         jump_statement(e, w);
         return false;
     }
-    if (e->op == OP_ITEM && e->count >= 1 && e->arg[1].kind == A_CMD) {
-        // do BLOCK alone: a jump inside the block comes back here pending, by returning.
-        jump_passing_node = e;
-        w.p = evaluate(e, context, top);
-        jump_passing_node = nullptr;
-        if (pending_target >= 0) return false;
-    } else {
-        w.p = evaluate(e, context, top);
-    }
+    if (e->op == OP_ITEM && e->count >= 1 && e->arg[1].kind == A_CMD)
+        return block_statement_value(e, w, context, top);
+    w.p = evaluate(e, context, top);
     w.r = value_at(w.p);
     return true;
 }
