@@ -13,8 +13,6 @@
 // finished children by the decimal text of their process id (created at start-up).
 extern Array *pipe_process_table;
 extern Hash *finished_process_table;
-// Files a finished child's status under its process id in finished_process_table.
-void record_child_status(i32 pid, i32 status);
 
 // Opens name (len bytes, with its mode prefix) on the handle: 1 on success, 0 on failure.
 int io_open(Symbol *sym, const char *name, u32 len);

@@ -109,10 +109,3 @@ int pipe_close(HostStream *stream) {
 HostStream *pipe_open_program(const char *file, char *const argv[], const char *label) {
     return start_piped(file, argv, 0, label);
 }
-
-void record_child_status(i32 pid, i32 status) {
-    if (!finished_process_table) return;
-    char key[16];
-    int n = snprintf(key, sizeof key, "%ld", long(pid));
-    hash_store(finished_process_table, key, u32(n), scalar_make_number(status), 0);
-}

@@ -1,6 +1,6 @@
 // Byte-string utilities: the case-fold and frequency tables, substring searches (plain,
 // skip-table on a compiled search string, and over a studied subject), copying, number
-// scanning, byte swaps, and the number test of a value's text.
+// scanning, and the number test of a value's text.
 // A compiled search string keeps its 256-byte skip table right after the text's NUL; its
 // magic_kind holds its rarest byte and its state byte that byte's position (below 256).
 #include <unistd.h>
@@ -378,7 +378,7 @@ void copy_repeated(char *to, const char *from, u32 len, u32 count) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Number scanning and byte order
+// Number scanning
 
 u32 read_octal(const char *text, int max, int *count) {
     u32 value = 0;
@@ -405,11 +405,6 @@ u32 read_hex(const char *text, int max, int *count) {
     return value;
 }
 
-u16 swap16(u16 v) { return u16((v >> 8) | (v << 8)); }
-
-u32 swap32(u32 v) {
-    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
-}
 
 // ---------------------------------------------------------------------------------------
 // The number test

@@ -1,5 +1,5 @@
 // Byte-string utilities: substring search (plain, fast-search tables, studied), copies,
-// octal and hexadecimal reading, byte swaps and the case and frequency tables.
+// octal and hexadecimal reading, the number test, and the case and frequency tables.
 #pragma once
 
 #include "values/scalar.h"
@@ -21,8 +21,6 @@ const char *copy_until(char *to, const char *from, const char *end, int delim, u
 void copy_repeated(char *to, const char *from, u32 len, u32 count);
 u32 read_octal(const char *text, int max, int *count);
 u32 read_hex(const char *text, int max, int *count);
-u16 swap16(u16 v);
-u32 swap32(u32 v);
 
 // Study tables of the last studied Scalar (filled by study, read by studied_search).
 extern Scalar *studied_scalar;

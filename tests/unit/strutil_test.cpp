@@ -299,7 +299,7 @@ TEST(StrutilCopy, CopiesAndBuffers) {
 
 }
 
-TEST(StrutilNumbers, OctalHexAndSwaps) {
+TEST(StrutilNumbers, OctalAndHex) {
     struct Case {
         u32 (*read)(const char *, int, int *);
         const char *text;
@@ -321,8 +321,6 @@ TEST(StrutilNumbers, OctalHexAndSwaps) {
         EXPECT_EQ(c.read(c.text, c.max, &count), c.value) << c.text;
         EXPECT_EQ(count, c.count) << c.text;
     }
-    EXPECT_EQ(swap16(0x1234), 0x3412);
-    EXPECT_EQ(swap32(0x12345678u), 0x78563412u);
 }
 
 TEST(StrutilEnvironment, AddReplaceRemove) {
@@ -357,20 +355,6 @@ TEST(StrutilEnvironment, AddReplaceRemove) {
     EXPECT_EQ(getenv(name), nullptr);
     EXPECT_EQ(count(), before);
     EXPECT_EQ(environ[count()], nullptr);
-}
-
-TEST(StrutilChildren, RecordsStatusByProcessId) {
-    Hash *saved = finished_process_table;
-    finished_process_table = nullptr;
-    record_child_status(42, 1);  // no table yet: nothing happens
-    finished_process_table = hash_new(128);
-    record_child_status(1234, 256);
-    record_child_status(1234, 512);  // a later status replaces the earlier one
-    Scalar *v = hash_fetch(finished_process_table, "1234", 4, false);
-    ASSERT_NE(v, &scalar_undef);
-    EXPECT_EQ(scalar_to_number(v), 512);
-    hash_free(finished_process_table, false);
-    finished_process_table = saved;
 }
 
 }  // namespace
