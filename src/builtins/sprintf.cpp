@@ -2,8 +2,9 @@
 // formatted from the next value with the 16-bit host's widths (%d an int, %ld a long).
 // Invariants: only a specification rebuilt here from parsed flags, width and precision, in
 // a form the C library defines for the argument passed, ever reaches snprintf; %s and %c
-// are formatted here (so NUL bytes pass); a result is never cut, and one that would pass
-// the 65535-byte string limit stops with the allocation message.
+// are formatted here (so NUL bytes pass), and so are %d and %f where the result is certain
+// to be the C library's; a result is never cut, and one that would pass the 65535-byte
+// string limit stops with the allocation message.
 #include "builtins/sprintf.h"
 
 #include <cmath>
