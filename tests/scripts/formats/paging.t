@@ -229,6 +229,20 @@ print "[$r] [$s]\n";
 x
 [1] []
 
+=== a write that fails gives the empty text and the script goes on
+--- script
+format F =
+line @<<
+$x
+.
+open(F, ">/dev/full") || die "open: $!";
+select(F); $| = 1; select(STDOUT);
+$x = 1;
+$r = write(F);
+print "[$r] ", $! ne "" ? "error set" : "no error", "\n";
+--- stdout
+[] error set
+
 === write's warnings under -w
 --- args
 -w script.wk
