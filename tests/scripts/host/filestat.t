@@ -223,3 +223,28 @@ open(F, "nine") || die;
 print -s _, "\n";
 --- stdout
 10
+
+=== every file test answers the same for an open handle as for its name
+# -l, -T and -B refuse handles; every other test reads the handle's own status.
+--- file f
+some text
+--- script
+chmod 04751, "f";
+open(F, "f") || die;
+for $t ("r", "w", "x", "o", "R", "W", "X", "O", "e", "z", "s", "f", "d", "p", "S", "b",
+        "c", "u", "g", "k", "M", "A", "C") {
+    $by_name = eval "-$t 'f'";
+    $by_handle = eval "-$t F";
+    print "-$t differs: [$by_name] [$by_handle]\n" if $by_name ne $by_handle;
+    $answers .= $by_name ? "1" : "0" unless $t eq "M" || $t eq "A" || $t eq "C";
+}
+print "$answers\n";
+for $t ("l", "T", "B") {
+    eval "-$t F";
+    print $@;
+}
+--- stdout
+11111111101100000100
+You can't use -l on a filehandle at (eval) line 1.
+-T and -B not implemented on filehandles at (eval) line 1.
+-T and -B not implemented on filehandles at (eval) line 1.
