@@ -65,3 +65,6 @@ add_test(NAME pal/sample
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pal_sample.py
                  $<TARGET_FILE:wick> ${CMAKE_SOURCE_DIR}/docs/samples)
 set_tests_properties(pal/sample PROPERTIES TIMEOUT 120)
+# Random palmtop calls with edge arguments: no crash, hang or sanitizer report.
+add_test(NAME fuzz/pal COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/fuzz_pal.py $<TARGET_FILE:wick> --seconds 5)
+set_tests_properties(fuzz/pal PROPERTIES TIMEOUT 120)

@@ -88,6 +88,7 @@ int dialog_add_item() {
     // would be read from beyond them.
     if (type < 0 || type >= PAL_ITEM_TYPES) pal_check_failed();
     PalDialogItem &item = d.items[I[0]];
+    pal_item_release(&d, I[0]);  // an item added again starts afresh
     item = PalDialogItem{};
     item.x = (u16)I[1], item.y = (u16)I[2], item.width = (u16)I[3], item.height = (u16)I[4];
     item.label = pool_text(S[5]);

@@ -218,6 +218,7 @@ int pal_dialog_init(PalDialog *d);  // 1
 int pal_dialog_show(PalDialog *d, int x, int y, const char *title);
 int pal_dialog_standard_handler(PalDialog *d);  // PAL_DnOK, PAL_DnCancel or a button's value
 void pal_dialog_release(PalDialog *d);           // the library's state; restores the screen
+void pal_item_release(PalDialog *d, int item);   // one item's state, before it is replaced
 // Item values. Mode 0 sets or gets the text (a list's selected entry), mode 1 the number,
 // mode 3 gets a combo box's selected entry number (-1 when the text is none of them).
 // Each returns non-zero on success.

@@ -287,19 +287,22 @@ int pal_dialog_show(PalDialog *d, int x, int y, const char *title) {
     return 1;
 }
 
+void pal_item_release(PalDialog *d, int item) {
+    if (!d || !d->items || item < 0 || item >= d->count) return;
+    PalItemState *s = d->items[item].state;
+    if (!s) return;
+    for (int e = 0; e < s->entry_count; e++) mem_free(s->entries[e]);
+    mem_free(s->entries);
+    mem_free(s);
+    d->items[item].state = nullptr;
+}
+
 void pal_dialog_release(PalDialog *d) {
     if (!d) return;
     if (d->shown) pal_restore(d->under);
     d->under = nullptr;
     d->shown = false;
-    for (int i = 0; d->items && i < d->count; i++) {
-        PalItemState *s = d->items[i].state;
-        if (!s) continue;
-        for (int e = 0; e < s->entry_count; e++) mem_free(s->entries[e]);
-        mem_free(s->entries);
-        mem_free(s);
-        d->items[i].state = nullptr;
-    }
+    for (int i = 0; d->items && i < d->count; i++) pal_item_release(d, i);
 }
 
 // Turns a radio button on and the others of its group (the run of radio items around it)

@@ -206,3 +206,20 @@ pool: Out of private dialog data! at script.wk line 16.
 1
 0
 pool: Out of private dialog data! at script.wk line 19.
+
+=== an item added again after the dialog is initialised starts afresh
+# Its list entries and typed text go with the old item.
+--- script
+&pal'NewDialog(300, 100, 1);
+&pal'AddDialogItem(0, 5, 5, 100, 60, "L", 8, 80);
+&pal'InitDialog();
+&pal'SetDialogList(0, 0, 0, "a", "b");
+print join(",", &pal'GetDialogItems()), "\n";
+&pal'AddDialogItem(0, 5, 5, 200, 14, "F:", 1, "new", 10);
+print join(",", &pal'GetDialogItems()), "\n";
+&pal'AddDialogItem(0, 5, 5, 100, 60, "L", 8, 80);
+print join(",", &pal'GetDialogItems()), "|\n";
+--- stdout
+0,a
+0,new
+0,|
