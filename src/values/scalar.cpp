@@ -106,7 +106,7 @@ Scalar *scalar_new(u32 n) {
     return s;
 }
 
-char *scalar_extend(Scalar *t, u64 n) {
+char *scalar_extend_slow(Scalar *t, u64 n) {
     u64 need = (u64)t->length + n + 1;
     if (need > t->size) {
         if (need > TEXT_SIZE_LIMIT) allocation_too_large((unsigned long)need);

@@ -73,7 +73,11 @@ char *scalar_grow(Scalar *s, u32 m);
 // Room for n more bytes after the text (the caller writes them and raises the length),
 // grown by doubling so that a long result is not reallocated piece by piece; past the
 // size limit the program stops with "Allocation too large".
-char *scalar_extend(Scalar *t, u64 n);
+char *scalar_extend_slow(Scalar *t, u64 n);
+inline char *scalar_extend(Scalar *t, u64 n) {
+    if ((u64)t->length + n + 1 <= t->size) return t->text + t->length;
+    return scalar_extend_slow(t, n);
+}
 // The conversions and the number store are called for nearly every operand: their
 // common cases (text or number already valid, a plain record) are answered inline and the
 // rest goes to the out-of-line routines.
