@@ -361,7 +361,17 @@ static void finish_edit() {
     errno = saved;
 }
 
-static void finish_edit_at_exit() { finish_edit(); }
+// At the end of the run the edit under way is finished as at the end of its file (a script
+// that stopped early with last or exit wrote what it wanted), unless a fatal error ended
+// the run: then the half-written text is dropped and the file keeps its old text.
+static void finish_edit_at_exit() {
+    if (!host_failing) {
+        finish_edit();
+    } else if (edit.name) {
+        unlink(edit.temp_name);
+        forget_edit();
+    }
+}
 
 // Opens ARGVOUT on a new temporary file beside name with the edited file's mode; false
 // with errno set when that cannot be done.

@@ -104,6 +104,13 @@ void host_exit(int status) {
     exit(status);
 }
 
+bool host_failing;
+
+void host_fail(int status) {
+    host_failing = true;
+    host_exit(status);
+}
+
 void host_output_gone() {
     host_temp_remove_all();
     signal(SIGPIPE, SIG_DFL);

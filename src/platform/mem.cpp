@@ -20,7 +20,7 @@ static bool injected_failure() {
     ssize_t ignored = write(2, text, sizeof text - 1);
     (void)ignored;
     remove_temporary_script();
-    host_exit(1);
+    host_fail(1);
 }
 
 void mem_fail_after(long n) { fail_countdown = n > 0 ? n : 0; }

@@ -84,6 +84,10 @@ void host_process_ids(i32 *uid, i32 *euid, i32 *gid, i32 *egid);
 extern char **host_environment;
 i32 host_time();
 [[noreturn]] void host_exit(int status);  // flushes every stream, then ends the process
+// host_exit after a fatal error: host_failing tells the exit handlers, so that work only a
+// clean end may complete (an in-place edit replacing its file) is abandoned instead.
+[[noreturn]] void host_fail(int status);
+extern bool host_failing;
 [[noreturn]] void host_abort();           // "Abnormal program termination", status 3
 // Standard output's reader has gone: the process ends quietly, by SIGPIPE as other
 // command-line tools do, after removing the interpreter's temporary files.

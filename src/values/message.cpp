@@ -141,7 +141,7 @@ void fatal_error(const char *format, ...) {
     remove_temporary_script();
     child_status >>= 8;
     int status = (err & 255) ? err : (child_status & 255) ? child_status : 255;
-    host_exit(status & 255);
+    host_fail(status & 255);
 }
 
 void warn_message(const char *format, ...) {
@@ -161,5 +161,5 @@ void allocation_too_large(unsigned long m) {
     int n = snprintf(text, sizeof text, "Allocation too large: %lx\n", m);
     write_to_stderr(text, (u32)n);
     remove_temporary_script();
-    host_exit(1);
+    host_fail(1);
 }

@@ -134,6 +134,55 @@ last if $. == 2;
 1
 2
 
+=== an edit ended by a fatal error leaves the file under way as it was
+# Only the half-written new text is dropped: a file whose edit had finished keeps its new
+# text and its backup, the one under way keeps its old text and gets no backup.
+--- file x.txt
+1
+2
+--- file y.txt
+3
+4
+--- args
+-i.bak -p script.wk x.txt y.txt
+--- script
+die "stopped\n" if $_ eq "4\n";
+$_ = "<$_";
+--- stderr
+stopped
+--- status
+255
+--- after x.txt
+<1
+<2
+--- after x.txt.bak
+1
+2
+--- after y.txt
+3
+4
+--- after y.txt.bak
+missing
+
+=== without a backup suffix a fatal error keeps the whole old text too
+--- file x.txt
+one
+two
+three
+--- args
+-i -p script.wk x.txt
+--- script
+$_ = "new $_";
+$z = 1 / ($. - 2);
+--- stderr
+Illegal division by zero at script.wk line 2, <> line 2.
+--- status
+255
+--- after x.txt
+one
+two
+three
+
 === a new text that cannot be written leaves the original file untouched
 # The file-size limit makes every write to a file fail.
 --- nowrite
