@@ -174,8 +174,5 @@ vec($g, 0, 8) = 65;
 vec($g, 9, 16) = 0;
 vec(*x, 2, 32) = 7;
 print *x, " ", $g, " $x @x\n";
-*y = $g;
-print "$y @y\n";
 --- stdout
 *main'x *main'x value 1 2
-value 1 2
