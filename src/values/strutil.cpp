@@ -216,13 +216,14 @@ const char *fast_search(const char *start, const char *end, Scalar *s) {
         const u8 *t0 = reinterpret_cast<const u8 *>(start);
         size_t last = n - len;  // the last possible start
         size_t i = 0;
-        // First the candidates where the string's rarest byte stands, found by the host's
-        // byte search; while they keep proving false, the pair scan below takes over from
-        // the next start, so repetitive texts cost no more than before.
+        // First the candidate where the string's rarest byte stands, found by the host's
+        // byte search (a text without that byte is done at once); once one proves false,
+        // the pair scan below takes over from the next start, so texts where the byte is
+        // common cost little more than before.
         {
             u8 rare = (u8)s->magic_kind;
             size_t at = s->state;
-            for (int false_hits = 0; false_hits < 4 && i <= last; false_hits++) {
+            for (int false_hits = 0; false_hits < 1 && i <= last; false_hits++) {
                 const void *hit = memchr(t0 + i + at, rare, last - i + 1);
                 if (!hit) return nullptr;
                 size_t candidate = size_t((const u8 *)hit - t0) - at;
