@@ -45,6 +45,8 @@ i32 run_protected(Command *list, int context, i32 base) {
         Scalar **st = stack_vector();
         for (i32 k = base + 1; k <= top; k++)
             if (st[k]) st[k] = scalar_temp_copy(st[k]);
+        // The block caught nothing: a message an eval inside it left is not the block's.
+        set_eval_error_empty();
     } catch (Unwind &u) {
         if (u.target != entry) {
             // A jump to a loop outside the block: it leaves the eval too; the loop that
@@ -319,6 +321,8 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
             // The results may be targets of the list's nodes, which may be freed below.
             Scalar **st = stack_vector();
             for (i32 k = base + 1; k <= top; k++) st[k] = scalar_temp_copy(st[k]);
+            // Nothing was caught: an eval inside the text may have left its message.
+            set_eval_error_empty();
         }
     } catch (Unwind &u) {
         if (!parsed) tree = eval_tree;

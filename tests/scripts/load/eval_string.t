@@ -107,6 +107,28 @@ inner gave undef: inner
 outer gave undef: outer
 three deep
 
+=== an eval that succeeds leaves $@ empty though an eval inside it failed
+# The outer eval caught nothing: its caller must not see the inner one's message. A value
+# taken from $@ inside the eval survives the emptying.
+--- script
+$r = eval { eval { die "inner block\n" }; 'block ok' };
+print "$r [$@]\n";
+$r = eval q{ eval 'die "inner text\n"'; 'text ok' };
+print "$r [$@]\n";
+$r = eval { eval q{ 1 +; }; 'mixed ok' };
+print "$r [$@]\n";
+$r = eval { eval { die "kept\n" }; $@ };
+print "$r[$@]\n";
+eval { eval { die "inner\n" }; die "outer: $@" };
+print $@;
+--- stdout
+block ok []
+text ok []
+mixed ok []
+kept
+[]
+outer: inner
+
 === subroutines defined in a nested text outlive its statements
 --- script
 for $i (1, 2) {
