@@ -36,7 +36,7 @@ void startup_special_symbols(int script_index);
 void startup_check_typos();
 // Warns "Possible typo" for each Symbol of main whose name starts with a byte in lo..hi and
 // was used only once, naming the line where the name was first seen.
-void symbol_check_typos(int lo, int hi);
+void warn_possible_typos(int lo, int hi);
 [[noreturn]] void startup_run_main();
 // Value magic for the special variable name (looked up, created only with
 // create_all_symbols), and for each one-character name of the text.

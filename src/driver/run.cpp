@@ -182,7 +182,7 @@ static bool standard_handle_name(const char *name) {
     return false;
 }
 
-void symbol_check_typos(int lo, int hi) {
+void warn_possible_typos(int lo, int hi) {
     if (!main_package || !main_package->buckets) return;
     Command *statement = current_command ? current_command : &compile_position;
     u16 saved_line = statement->line;
@@ -204,8 +204,8 @@ void symbol_check_typos(int lo, int hi) {
 
 void startup_check_typos() {
     if (!warnings_enabled) return;
-    symbol_check_typos('A', 'Z');
-    symbol_check_typos('a', 'z');
+    warn_possible_typos('A', 'Z');
+    warn_possible_typos('a', 'z');
 }
 
 void startup_run_main() {

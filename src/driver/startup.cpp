@@ -135,8 +135,6 @@ void startup_run(int argc, char **argv) {
     host_process_ids(&user_id, &effective_user_id, &group_id, &effective_group_id);
     scalar_set_text(&scalar_yes, "1", 1);
     scalar_set_text(&scalar_no, "", 0);
-    pipe_process_table = array_new(nullptr);
-    finished_process_table = hash_new(128);
     choose_script(name);
     open_script();
     extract_script();

@@ -218,13 +218,6 @@ void string_bit_op(int code, Scalar *subject, Scalar *l, Scalar *r) {
 // ---------------------------------------------------------------------------------------
 // Arrays, hashes and lists
 
-Scalar *array_element(Array *a, double subscript, bool create) {
-    i64 index = (i64)number_to_int32(subscript) - array_base;
-    if (index < 0) index += (i64)a->fill + 1;
-    if (index < 0 || index > INT32_MAX - 1) return &scalar_undef;
-    return array_fetch(a, (i32)index, create);
-}
-
 i32 take_slice(Symbol *sym, Scalar *subject, int kind, bool lvalue, int context, i32 *marks) {
     i32 m1 = marks[1], m2 = marks[2], m3 = marks[3];
     Array *a = kind == 1 ? symbol_array_of(sym) : nullptr;

@@ -5,9 +5,6 @@
 
 #include "exec/exec.h"
 
-// An element of a by its script subscript: minus $[, a negative index then counts from the
-// end; out of range gives scalar_undef (never created, also with create).
-Scalar *array_element(Array *a, double subscript, bool create);
 // Slices: kind 2 a list slice (operand 3's values), 1 an array slice, 0 a hash slice;
 // with lvalue the elements are created for a list assignment.
 i32 take_slice(Symbol *sym, Scalar *subject, int kind, bool lvalue, int context, i32 *marks);

@@ -9,11 +9,6 @@
 #include "host/pipe.h"
 #include "values/values.h"
 
-// Processes: descriptors of open pipes mapped to process ids, and the statuses of
-// finished children by the decimal text of their process id (created at start-up).
-extern Array *pipe_process_table;
-extern Hash *finished_process_table;
-
 // Opens name (len bytes, with its mode prefix) on the handle: 1 on success, 0 on failure.
 int io_open(Symbol *sym, const char *name, u32 len);
 // The input stream of the next file of @ARGV opened on the ARGV handle, or null when

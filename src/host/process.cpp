@@ -1,7 +1,7 @@
-// Processes and pipes: the table of pipe processes by descriptor, the statuses of finished
-// children, and pipes to commands run by the command interpreter. Pipes are real: a read
-// pipe's command runs alongside the script; closing a pipe waits for its command, so a
-// write pipe's command has all its input and has finished when close returns.
+// Pipes to commands run by the command interpreter, or to programs started directly.
+// Pipes are real: a read pipe's command runs alongside the script; closing a pipe waits
+// for its command, so a write pipe's command has all its input and has finished when
+// close returns.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +12,6 @@
 #include "host/host.h"
 #include "platform/platform.h"
 #include "platform/spawn.h"
-
-Array *pipe_process_table;
-Hash *finished_process_table;
 
 struct PipeRecord {
     HostStream *stream;

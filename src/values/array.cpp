@@ -123,6 +123,13 @@ Array *array_alias(Symbol *sym, i32 n, Scalar **list) {
     return a;
 }
 
+Scalar *array_element(Array *a, double subscript, bool create) {
+    i64 index = (i64)number_to_int32(subscript) - array_base;
+    if (index < 0) index += (i64)a->fill + 1;
+    if (index < 0 || index > ARRAY_MAX_INDEX) return &scalar_undef;
+    return array_fetch(a, (i32)index, create);
+}
+
 Scalar *array_fetch(Array *a, i32 key, bool create) {
     if (key < 0 || key > a->fill) {
         if (!create || key < 0) return &scalar_undef;

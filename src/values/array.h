@@ -18,6 +18,9 @@ struct Array {
 Array *array_new(Symbol *sym);
 Array *array_alias(Symbol *sym, i32 n, Scalar **list);
 Scalar *array_fetch(Array *a, i32 key, bool create);
+// An element of a by its script subscript: minus $[, a negative index then counts from the
+// end; out of range gives scalar_undef (never created, also with create).
+Scalar *array_element(Array *a, double subscript, bool create);
 int array_store(Array *a, i32 key, Scalar *value);
 int array_push_slow(Array *a, Scalar *value);
 // Pushing into an empty slot within the block is a store and nothing else.

@@ -173,7 +173,7 @@ TEST_F(SymbolTest, PossibleTypoNamesEachSingleUseWithItsLine) {
     compile_position.line = 9;
 
     testing::internal::CaptureStderr();
-    symbol_check_typos('a', 'z');
+    warn_possible_typos('a', 'z');
     std::string out = testing::internal::GetCapturedStderr();
     // Newest first within the bucket of c.
     EXPECT_EQ(out,
@@ -182,7 +182,7 @@ TEST_F(SymbolTest, PossibleTypoNamesEachSingleUseWithItsLine) {
     EXPECT_EQ(compile_position.line, 9);
 
     testing::internal::CaptureStderr();
-    symbol_check_typos('A', 'Z');
+    warn_possible_typos('A', 'Z');
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Possible typo: \"Zed\" at test.wk line 7.\n");
 }
 
