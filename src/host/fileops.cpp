@@ -7,6 +7,7 @@
 
 #include "exec/operations.h"
 #include "host/host.h"
+#include "host/results.h"
 #include "platform/platform.h"
 
 // The k-th of the `values` values above the base (the operations here take one value per
@@ -26,19 +27,6 @@ static Symbol *handle_or(OpNode *node, i32 *marks, i32 values, Symbol *dflt) {
 static Symbol *main_symbol(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
 
 static FileHandle *record_of(Symbol *sym) { return sym ? symbol_file_handle(sym) : nullptr; }
-
-static i32 put(i32 *marks, Scalar *result) {
-    slot(marks[0] + 1) = result;
-    return marks[0] + 1;
-}
-
-static i32 put_number(Scalar *subject, i32 *marks, double v) {
-    scalar_set_number(subject, v);
-    scalar_set_magic(subject);
-    return put(marks, subject);
-}
-
-static i32 put_truth(i32 *marks, bool yes) { return put(marks, yes ? &scalar_yes : &scalar_no); }
 
 static bool is_shared(Scalar *s) {
     return s == &scalar_undef || s == &scalar_yes || s == &scalar_no;

@@ -13,6 +13,7 @@
 #include "host/filestat.h"
 #include "host/hostops.h"
 #include "host/nameops.h"
+#include "host/results.h"
 #include "host/spawn.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -82,21 +83,7 @@ static bool is_performed(u16 code) {
 bool is_host_operation(u16 code) { return is_performed(code) || unavailable_message(code); }
 
 // ---------------------------------------------------------------------------------------
-// Results
-
-
-static i32 put(i32 *marks, Scalar *result) {
-    slot(marks[0] + 1) = result;
-    return marks[0] + 1;
-}
-
-static i32 put_number(Scalar *subject, i32 *marks, double v) {
-    scalar_set_number(subject, v);
-    scalar_set_magic(subject);
-    return put(marks, subject);
-}
-
-static i32 put_truth(i32 *marks, bool yes) { return put(marks, yes ? &scalar_yes : &scalar_no); }
+// Operands
 
 // Operand k's value (one value per operand).
 static Scalar *value(i32 *marks, int k) { return slot(marks[0] + k); }
