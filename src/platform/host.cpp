@@ -111,16 +111,7 @@ void host_fail(int status) {
     host_exit(status);
 }
 
-void host_output_gone() {
-    host_temp_remove_all();
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGPIPE);
-    _exit(128 + SIGPIPE);
-}
+void host_output_gone() { host_temp_remove_and_end(SIGPIPE); }
 
 void host_abort() {
     stream_flush(nullptr);

@@ -24,8 +24,7 @@ void host_temp_remove_all() {
         if (char *p = slots[i]) unlink(p);
 }
 
-// Removes the files, then lets the signal end the process as it would have.
-static void remove_and_end(int sig) {
+void host_temp_remove_and_end(int sig) {
     host_temp_remove_all();
     signal(sig, SIG_DFL);
     sigset_t set;
@@ -42,7 +41,7 @@ static void install_handlers() {
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
         struct sigaction sa = {};
-        sa.sa_handler = remove_and_end;
+        sa.sa_handler = host_temp_remove_and_end;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
         sigaction(sig, &sa, nullptr);
