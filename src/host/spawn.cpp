@@ -18,8 +18,15 @@ static const char shell_characters[] = "$&*(){}[]'\";\\|?<>~`\n";
 static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 static bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The command without a final newline, or false when it needs the shell.
-static bool direct_text(const char *command, std::string *text) {
+// The words of a command that runs directly, split at white space, as an argument vector
+// into the words' copy (argv[0] null when there are none).
+struct Words {
+    std::string text;
+    std::vector<char *> argv;
+};
+
+// The command's words without a final newline, or false when it needs the shell.
+static bool direct_words(const char *command, Words *w) {
     const char *p = command;
     while (is_letter((u8)*p)) p++;
     if (*p == '=') return false;  // an environment assignment in front of the program
@@ -27,27 +34,16 @@ static bool direct_text(const char *command, std::string *text) {
         if (*p == '\n' && p[1] == '\0') break;
         if (strchr(shell_characters, *p)) return false;
     }
-    text->assign(command, (size_t)(p - command));
-    return true;
-}
-
-// The words of a text split at white space, as an argument vector into the words' copy.
-struct Words {
-    std::string text;
-    std::vector<char *> argv;
-};
-
-static void split_words(Words *w, const std::string &text) {
-    w->text = text;
-    char *p = w->text.data();
-    for (;;) {
-        while (*p && is_space((u8)*p)) p++;
-        if (!*p) break;
-        w->argv.push_back(p);
-        while (*p && !is_space((u8)*p)) p++;
-        if (*p) *p++ = '\0';
+    w->text.assign(command, (size_t)(p - command));
+    for (char *q = w->text.data();;) {
+        while (*q && is_space((u8)*q)) q++;
+        if (!*q) break;
+        w->argv.push_back(q);
+        while (*q && !is_space((u8)*q)) q++;
+        if (*q) *q++ = '\0';
     }
     w->argv.push_back(nullptr);
+    return true;
 }
 
 // Argument strings of script values; an undefined value gives the empty string.
@@ -85,10 +81,8 @@ static int run_command_interpreter(const char *command) {
 
 int proc_spawn_string(const char *command) {
     flush_output();
-    std::string text;
-    if (direct_text(command, &text)) {
-        Words w;
-        split_words(&w, text);
+    Words w;
+    if (direct_words(command, &w)) {
         if (!w.argv[0]) return 0;
         int code = run_and_wait(w.argv[0], w.argv.data());
         if (code >= 0) return code;
@@ -113,10 +107,8 @@ int proc_spawn_list(Scalar *program, Scalar *const *values, i32 count) {
 
 int proc_exec_string(const char *command) {
     flush_output();
-    std::string text;
-    if (direct_text(command, &text)) {
-        Words w;
-        split_words(&w, text);
+    Words w;
+    if (direct_words(command, &w)) {
         if (!w.argv[0]) return 0;
         host_exec(w.argv[0], w.argv.data());
         if (errno != ENOEXEC) return 0;
