@@ -9,6 +9,13 @@
 #include "host/pipe.h"
 #include "values/values.h"
 
+// Pipes (process.cpp; pipe_close in host/pipe.h). pipe_open runs a command with its output
+// (mode "r") or input ("w") on the returned stream, or null. pipe_open_program makes a
+// read pipe from a program started directly, without a command interpreter (label stands
+// for the command among the open pipes).
+HostStream *pipe_open(const char *command, const char *mode);
+HostStream *pipe_open_program(const char *file, char *const argv[], const char *label);
+
 // Opens name (len bytes, with its mode prefix) on the handle: 1 on success, 0 on failure.
 int io_open(Symbol *sym, const char *name, u32 len);
 // The input stream of the next file of @ARGV opened on the ARGV handle, or null when
