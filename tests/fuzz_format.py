@@ -26,6 +26,8 @@ import sys
 import tempfile
 import time
 
+from fuzz_support import SANITIZER_REPORT, keep_failure, sanitizer_environment
+
 DEFAULT_SEED = 20270104
 VARIABLES = ["$a", "$b", "$c", "$d", "$e", "$n", "$x[0]", "$x[$i]", "$h{'k'}", "$h{$k}"]
 LITERALS = ["", " ", "  ", "|", "Name: ", "--", "x", "#", ":", "\t", "..", "a.b", "$", "'"]
@@ -168,14 +170,6 @@ def script(rng):
     return "\n".join(out) + "\n"
 
 
-def environment():
-    env = dict(os.environ)
-    env["ASAN_OPTIONS"] = ("detect_leaks=1:abort_on_error=0:allocator_may_return_null=1:"
-                           "hard_rss_limit_mb=3000:" + env.get("ASAN_OPTIONS", ""))
-    env["UBSAN_OPTIONS"] = "print_stacktrace=1:" + env.get("UBSAN_OPTIONS", "")
-    return env
-
-
 def check(wick, text, env, timeout):
     with tempfile.TemporaryDirectory(prefix="wickform") as work:
         with open(os.path.join(work, "script.wk"), "w", encoding="latin-1") as f:
@@ -187,7 +181,7 @@ def check(wick, text, env, timeout):
         except subprocess.TimeoutExpired:
             return f"no answer within {timeout} s"
     err = proc.stderr.decode("latin-1")
-    if re.search(r"ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer", err):
+    if SANITIZER_REPORT.search(err):
         return f"sanitizer report\n{err[-6000:]}"
     if "panic:" in err:
         return f"panic\n{err[-2000:]}"
@@ -206,7 +200,7 @@ def main():
     opts = parser.parse_args()
     wick = os.path.abspath(opts.wick)
     rng = random.Random(opts.seed)
-    env = environment()
+    env = sanitizer_environment()
     deadline = time.monotonic() + opts.seconds
     runs = failures = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=opts.jobs) as pool:
@@ -222,10 +216,8 @@ def main():
                 problem = future.result()
                 if problem:
                     failures += 1
-                    os.makedirs("fuzz-failures", exist_ok=True)
-                    saved = os.path.join("fuzz-failures", f"format-{opts.seed}-{number}.wk")
-                    with open(saved, "w", encoding="latin-1") as f:
-                        f.write(text)
+                    saved = keep_failure(f"format-{opts.seed}-{number}.wk",
+                                         text.encode("latin-1"))
                     print(f"script {number} ({saved}): {problem}", flush=True)
     print(f"{runs} scripts, {failures} failed")
     return 1 if failures else 0

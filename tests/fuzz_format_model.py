@@ -20,6 +20,7 @@ import tempfile
 import time
 
 from format_model import fill, parse_picture
+from fuzz_support import keep_failure
 
 ALPHABET = "abcdefgh  --..\t\nxyz01"
 TEXT_VARIABLES = ["$s0", "$s1", "$s2"]
@@ -143,10 +144,8 @@ def main():
                 problem = future.result()
                 if problem:
                     failures += 1
-                    os.makedirs("fuzz-failures", exist_ok=True)
-                    saved = os.path.join("fuzz-failures", "model-%d-%d.wk" % (opts.seed, number))
-                    with open(saved, "w", encoding="latin-1") as f:
-                        f.write(script)
+                    saved = keep_failure("model-%d-%d.wk" % (opts.seed, number),
+                                         script.encode("latin-1"))
                     print("case %d (%s): %s" % (number, saved, problem), flush=True)
     print("%d cases, %d differ" % (runs, failures))
     return 1 if failures else 0

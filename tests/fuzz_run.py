@@ -28,7 +28,8 @@ import tempfile
 import time
 
 import script_cases
-from fuzz_support import SANITIZER_REPORT, UNSOUND_REPORT, keep_failure, names_another_program
+from fuzz_support import (SANITIZER_REPORT, UNSOUND_REPORT, keep_failure, names_another_program,
+                          sanitizer_environment)
 
 DEFAULT_SEED = 20261222
 
@@ -122,16 +123,6 @@ def mutate(rng, text):
     return b"".join(t for _, t in toks)
 
 
-def environment():
-    env = dict(os.environ)
-    # Huge requests must come back as failures the interpreter reports, not as reports
-    # of the allocator; a run that truly exhausts memory is stopped by the RSS limit.
-    env["ASAN_OPTIONS"] = ("detect_leaks=1:abort_on_error=0:allocator_may_return_null=1:"
-                           "hard_rss_limit_mb=3000:" + env.get("ASAN_OPTIONS", ""))
-    env["UBSAN_OPTIONS"] = "print_stacktrace=1:" + env.get("UBSAN_OPTIONS", "")
-    return env
-
-
 def check(wick, script, env, timeout):
     with tempfile.TemporaryDirectory(prefix="wickrun") as work:
         with open(os.path.join(work, "script.wk"), "wb") as f:
@@ -172,7 +163,7 @@ def main():
     if not corpus:
         raise SystemExit(f"no scripts found under {opts.corpus}")
     rng = random.Random(opts.seed)
-    env = environment()
+    env = sanitizer_environment()
     deadline = time.monotonic() + opts.seconds if opts.seconds else None
     counts = {"ok": 0, "loop": 0, "memory": 0, "glob": 0, "fail": 0}
     made = 0

@@ -1,5 +1,6 @@
-"""What the fuzz drivers share: the sanitizer report test, the check that a script names
-no other program on its "#!" line, and the folder where failing inputs are kept."""
+"""What the fuzz drivers share: the sanitizer report test, the environment of the runs that
+must survive huge requests, the check that a script names no other program on its "#!"
+line, and the folder where failing inputs are kept."""
 import os
 import re
 
@@ -8,6 +9,17 @@ SANITIZER_REPORT = re.compile(r"ERROR: AddressSanitizer|runtime error:|ERROR: Le
 # The same without leak reports: memory used unsoundly or undefined behaviour.
 UNSOUND_REPORT = re.compile(r"ERROR: AddressSanitizer|runtime error:")
 FAILURES = "fuzz-failures"
+
+
+def sanitizer_environment():
+    """The environment with leak reports on and huge requests coming back as failures the
+    interpreter reports, not as reports of the allocator; a run that truly exhausts memory
+    is stopped by the RSS limit."""
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ("detect_leaks=1:abort_on_error=0:allocator_may_return_null=1:"
+                           "hard_rss_limit_mb=3000:" + env.get("ASAN_OPTIONS", ""))
+    env["UBSAN_OPTIONS"] = "print_stacktrace=1:" + env.get("UBSAN_OPTIONS", "")
+    return env
 
 
 def names_another_program(script):
