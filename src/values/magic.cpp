@@ -569,7 +569,8 @@ static void set_array_length(Scalar *record, Scalar *stored) {
     Symbol *sym = record_symbol(record);
     if (!sym) return;
     symbol_add_array(sym);
-    array_set_length(symbol_array(sym), long_value(stored) - array_base);
+    // In 32-bit arithmetic, as every position counted from $[ is: an extreme base wraps.
+    array_set_length(symbol_array(sym), (i32)((i64)long_value(stored) - array_base));
 }
 
 static void set_breakpoint(Scalar *record, Scalar *stored) {

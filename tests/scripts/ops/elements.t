@@ -27,6 +27,17 @@ print $a[1], " ", $a[3], " ", $a[0], " ", $a[-1], " ", $#a, "\n";
 --- stdout
 1 3 3 2 3
 
+=== assigning the last index counts from the array base in 32-bit arithmetic
+# An extreme base makes the difference wrap as 32-bit numbers do, never an overflow.
+--- script
+$[ = 1; @a = (1, 2, 3); $#a = 1; print scalar(@a), "\n";
+$[ = 2147483648; $#b = 65536; print scalar(@b), "\n";
+$[ = -2147483648; $#c = -2147483648; print scalar(@c), "\n";
+--- stdout
+1
+0
+1
+
 === assigning to an element before the start
 --- script
 @a = (1);
