@@ -35,7 +35,7 @@ char *goto_target;
 static u64 boundary_serial;
 static u64 exec_boundary;
 static u64 boundary_floor;  // the innermost boundary that does not pass jumps
-static i32 pending_target = -1;
+i32 pending_jump_target = -1;
 static int pending_value;
 
 namespace {
@@ -88,14 +88,16 @@ i32 loop_find_target(const char *label) {
 
 // Leaves for loop entry target (the top entry): recorded as pending when the walk that
 // pushed it is reached by returning, otherwise by unwinding.
-static void take_jump(i32 target, int value) {
+bool jump_leave_pending(i32 target, int value) {
     u64 boundary = loop_stack[target].boundary;
-    if (boundary && boundary >= boundary_floor) {
-        pending_target = target;
-        pending_value = value;
-        return;
-    }
-    unwind_to(target, value);
+    if (!boundary || boundary < boundary_floor) return false;
+    pending_jump_target = target;
+    pending_value = value;
+    return true;
+}
+
+static void take_jump(i32 target, int value) {
+    if (!jump_leave_pending(target, value)) unwind_to(target, value);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -572,17 +574,6 @@ static void jump_statement(OpNode *n, const Walk &w) {
 // One statement's expression, after the last-result and temporaries steps: its value(s)
 // go above top. False when it was a next, last, redo or return that left by the
 // returning path (the caller then returns at once).
-// do BLOCK alone as a statement: a jump inside the block comes back here pending, by
-// returning.
-[[gnu::noinline]] static bool block_statement_value(OpNode *e, Walk &w, int context, i32 top) {
-    jump_passing_node = e;
-    w.p = evaluate(e, context, top);
-    jump_passing_node = nullptr;
-    if (pending_target >= 0) return false;
-    w.r = value_at(w.p);
-    return true;
-}
-
 [[gnu::always_inline]] static inline bool statement_value(OpNode *e, Walk &w, int context,
                                                           i32 top) {
     record_last_result(w);
@@ -591,9 +582,10 @@ static void jump_statement(OpNode *n, const Walk &w) {
         jump_statement(e, w);
         return false;
     }
-    if (e->op == OP_ITEM && e->count >= 1 && e->arg[1].kind == A_CMD)
-        return block_statement_value(e, w, context, top);
-    w.p = evaluate(e, context, top);
+    // A jump inside the expression (in a do block, or an operand of && || ?:) comes back
+    // here pending, by returning.
+    w.p = evaluate(e, context, top, true);
+    if (pending_jump_target >= 0) return false;
     w.r = value_at(w.p);
     return true;
 }
@@ -621,14 +613,14 @@ static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
             if (in_body) {
                 if (body) {
                     w.p = run_list(body, wanted(w.context, f), w.top);
-                    if (pending_target >= 0) goto pending;
+                    if (pending_jump_target >= 0) goto pending;
                     w.r = value_at(w.p);
                 }
                 if (search && goto_target) {
                     // Not in the body: perhaps in the continue block.
                     if (cont) {
                         w.p = run_list(cont, wanted(w.context, f), w.top);
-                        if (pending_target >= 0) goto pending;
+                        if (pending_jump_target >= 0) goto pending;
                         w.r = value_at(w.p);
                     }
                     if (goto_target) return LOOP_NOT_FOUND;
@@ -638,7 +630,7 @@ static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
             // The continue step.
             if (cont) {
                 w.p = run_list(cont, wanted(w.context, f), w.top);
-                if (pending_target >= 0) goto pending;
+                if (pending_jump_target >= 0) goto pending;
                 w.r = value_at(w.p);
             }
         finish:
@@ -654,8 +646,8 @@ static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
             }
             return c->kind == while_cmd ? LOOP_RETEST : LOOP_BODY_DONE;
         pending:
-            if (pending_target != w.entry) return LOOP_PROPAGATE;
-            pending_target = -1;
+            if (pending_jump_target != w.entry) return LOOP_PROPAGATE;
+            pending_jump_target = -1;
             jump = pending_value;
         } catch (Unwind &u) {
             if (u.target != w.entry) throw;
@@ -777,7 +769,7 @@ static i32 run_list(Command *cmd, int context, i32 top) {
                 SearchPattern *old_pattern = current_pattern;
                 i32 old_save = save_stack->fill;
                 w.p = run_list(c->body.compound.true_branch, wanted(context, f), top);
-                if (pending_target >= 0) return top;
+                if (pending_jump_target >= 0) return top;
                 w.r = value_at(w.p);
                 current_pattern = old_pattern;
                 if (save_stack->fill > old_save) unwind_save_stack(old_save);
@@ -846,7 +838,7 @@ static i32 run_list(Command *cmd, int context, i32 top) {
             w.p = -2;
             if (Command *branch = c->body.compound.true_branch) {
                 w.p = run_list(branch, wanted(context, f), top);
-                if (pending_target >= 0) return top;
+                if (pending_jump_target >= 0) return top;
                 w.r = value_at(w.p);
             }
             current_pattern = old_pattern;
@@ -910,4 +902,3 @@ i32 cmd_exec_passing(Command *cmd, int context, i32 top) {
     return run_list(cmd, context, top);
 }
 
-bool jump_pending() { return pending_target >= 0; }

@@ -78,10 +78,8 @@ struct Frame {
     Scalar *subject;
     bool assigning;
     bool finished;  // a list-context read delivered the node's whole value, or a jump left
-    bool passing;   // the node is the statement expression whose block passes jumps
+    bool passing;   // a jump inside the operands leaves by returning (see evaluate)
 };
-
-OpNode *jump_passing_node;
 
 static void crement(Scalar *s, u16 flags) {
     // A plain number steps in place, as the increment and decrement would step it.
@@ -132,6 +130,12 @@ static i32 lvalue_step(Frame &f, u16 flags, i32 top, bool on_stack) {
 static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 top) {
     switch (kind) {
     case A_EXPR:
+        if (f.passing) {
+            top = evaluate(op.p.node, (flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, top,
+                           true);
+            if (jump_pending()) f.finished = true;  // leave at once: the walk takes it
+            return top;
+        }
         return evaluate(op.p.node, (flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, top);
     case A_CMD:
         if (f.passing) {
@@ -223,6 +227,16 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
 
 // Evaluates operand k alone, as the only operand of the node (AND, OR, COND_EXPR and the
 // flip-flop choose one this way); the stack restarts at `top`.
+// An operand evaluated inside an operation that goes on afterwards: a jump inside it
+// unwinds, whatever the node passes.
+static i32 eval_operand_within(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 top) {
+    bool passing = f.passing;
+    f.passing = false;
+    top = eval_operand(f, i, op, kind, flags, top);
+    f.passing = passing;
+    return top;
+}
+
 static i32 eval_chosen(Frame &f, int k, int as_index, i32 top) {
     Operand &op = f.node->arg[k];
     u16 flags = op.flags;
@@ -282,7 +296,7 @@ static const char *label_text(Frame &f) {
     OpNode *node = f.node;
     if (!has_first_operand(node)) return nullptr;
     Operand &op = node->arg[1];
-    if (op.kind & A_HELD) eval_operand(f, 1, op, op.kind & A_MASK, op.flags, f.base);
+    if (op.kind & A_HELD) eval_operand_within(f, 1, op, op.kind & A_MASK, op.flags, f.base);
     return scalar_to_string(ST(1));
 }
 
@@ -725,8 +739,8 @@ static i32 perform(Frame &f, i32 top) {
                 node->count = 2;
                 node->arg[2].flags &= (u16)~FLAG_LIST;
                 node->arg[2].kind &= A_MASK;
-                top = eval_operand(f, 2, node->arg[2], node->arg[2].kind, node->arg[2].flags,
-                                   f.base + 1);
+                top = eval_operand_within(f, 2, node->arg[2], node->arg[2].kind,
+                                          node->arg[2].flags, f.base + 1);
                 f.marks[2] = top;
                 code = OP_RANGE;
                 continue;
@@ -748,8 +762,8 @@ static i32 perform(Frame &f, i32 top) {
             }
             // The end test is tried on the same value at once.
             scalar_set_number(f.subject, 0.0);
-            top = eval_operand(f, 2, node->arg[2], node->arg[2].kind, node->arg[2].flags,
-                               f.base + 1);
+            top = eval_operand_within(f, 2, node->arg[2], node->arg[2].kind,
+                                      node->arg[2].flags, f.base + 1);
             f.marks[2] = top;
             code = OP_FLOP;
             continue;
@@ -780,10 +794,18 @@ static i32 perform(Frame &f, i32 top) {
             return call_subroutine(node, f.context, f.marks);
         case OP_RETURN:
             record_return(f.marks);
+            if (f.passing && loop_jump_passing(OP_LAST, SUB_LABEL)) {
+                f.finished = true;
+                return top;
+            }
             loop_jump(OP_LAST, SUB_LABEL);
         case OP_REDO:
         case OP_NEXT:
         case OP_LAST:
+            if (f.passing && loop_jump_passing(code, label_text(f))) {
+                f.finished = true;
+                return top;
+            }
             loop_jump(code, label_text(f));
         case OP_GOTO: {
             const char *label = label_text(f);
@@ -984,7 +1006,7 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
     }
 }
 
-[[gnu::noinline]] static i32 evaluate_direct(OpNode *node, i32 top) {
+[[gnu::noinline]] static i32 evaluate_direct(OpNode *node, i32 top, bool passing) {
     const i32 base = top;
     const Operand &o1 = node->arg[1], &o2 = node->arg[2];
     Scalar *subject = node->target;
@@ -1006,7 +1028,8 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
         if (top != base + 1) room(top, 1);
         break;
     default:  // A_EXPR
-        top = evaluate(o1.p.node, CONTEXT_SCALAR, top);
+        top = evaluate(o1.p.node, CONTEXT_SCALAR, top, passing);
+        if (jump_pending()) return top;  // a jump left: the walk takes it
         if (top != base + 1) room(top, 1);
         break;
     }
@@ -1019,7 +1042,8 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
         break;
     }
     default:  // A_EXPR
-        evaluate(o2.p.node, CONTEXT_SCALAR, top);
+        evaluate(o2.p.node, CONTEXT_SCALAR, top, passing);
+        if (jump_pending()) return top;
         break;
     }
     st = value_stack->elements;
@@ -1036,7 +1060,7 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
     return base + 1;
 }
 
-static i32 evaluate_operands(OpNode *node, int context, i32 top);
+static i32 evaluate_operands(OpNode *node, int context, i32 top, bool passing = false);
 
 // ++ or -- of a variable as a scalar-context ITEM (the statement $i++): the variable steps
 // and the node's target receives the value the ITEM yields, as in the general path.
@@ -1168,7 +1192,7 @@ static inline bool step_node(const OpNode *node, int context) {
            node->arg[1].kind == A_LVAL && (node->arg[1].flags & (FLAG_PREFIX | FLAG_POSTFIX));
 }
 
-i32 evaluate(OpNode *node, int context, i32 top) {
+i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
     // Only tests and tail calls here, so that no path pays for another's registers.
     // A very long operator chain nests one evaluation per operator: it must end with a
     // message, not overflow the machine stack.
@@ -1178,7 +1202,7 @@ i32 evaluate(OpNode *node, int context, i32 top) {
     if (node && node->op < OP_COUNT) {
         u8 direct = direct_codes[node->op];
         if (direct == DIRECT_BINARY) {
-            if (direct_node(node)) return evaluate_direct(node, top);
+            if (direct_node(node)) return evaluate_direct(node, top, passing);
         } else if (direct == DIRECT_STEP) {
             if (step_node(node, context)) return evaluate_step(node, top);
         } else if (direct == DIRECT_LIST) {
@@ -1191,11 +1215,12 @@ i32 evaluate(OpNode *node, int context, i32 top) {
             if (direct_match(node)) return evaluate_match(node, context, top);
         }
     }
-    return evaluate_operands(node, context, top);
+    return evaluate_operands(node, context, top, passing);
 }
 
 // The general path: the operand loop, then the dispatch.
-[[gnu::noinline]] static i32 evaluate_operands(OpNode *node, int context, i32 top) {
+[[gnu::noinline]] static i32 evaluate_operands(OpNode *node, int context, i32 top,
+                                                bool passing) {
     if (!node) return push(top, &scalar_undef);
     Frame f;
     f.node = node;
@@ -1204,8 +1229,7 @@ i32 evaluate(OpNode *node, int context, i32 top) {
     f.subject = node->target;
     f.assigning = false;
     f.finished = false;
-    f.passing = node == jump_passing_node;
-    jump_passing_node = nullptr;  // the operands' own nodes pass nothing
+    f.passing = passing;
     for (int i = 0; i < MARK_COUNT; i++) f.marks[i] = top;
     int n = node->count;
     room(top, n > 0 ? n : 1);  // the result goes at least one slot above the base
@@ -1231,7 +1255,8 @@ i32 evaluate(OpNode *node, int context, i32 top) {
         case A_EXPR:
             top = evaluate(op.p.node,
                            ((op.flags | list_flag) & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR,
-                           top);
+                           top, passing);
+            if (jump_pending()) return top;  // a jump left: the walk takes it
             room(top, n - i);
             break;
         case A_LVAL:

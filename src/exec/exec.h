@@ -21,7 +21,11 @@ constexpr int MARK_COUNT = 8;
 
 // Computes node's value(s) onto the evaluation stack above top and returns the new top.
 // A single result is at top + 1; a null node gives scalar_undef.
-i32 evaluate(OpNode *node, int context, i32 top);
+// passing: the caller returns at once when a jump is pending afterwards, as every frame up
+// to the statement walk does; the operand loop and the binary operations pass it on to
+// their own operands, and a next, last, redo or return reached that way (also inside a
+// do block) leaves by returning instead of unwinding.
+i32 evaluate(OpNode *node, int context, i32 top, bool passing = false);
 
 // The evaluation stack (value_stack of values/unwind.h). stack_grow makes sure slots up to
 // top + n exist (creating the stack on first use) and returns the vector; stack_push grows
@@ -42,10 +46,12 @@ i32 cmd_exec(Command *cmd, int context, i32 top);
 // frame up to the statement walk around it does: next, last, redo and return inside the
 // list then leave by returning instead of unwinding.
 i32 cmd_exec_passing(Command *cmd, int context, i32 top);
-bool jump_pending();
-// The statement expression being evaluated for a walk that takes pending jumps (its
-// do BLOCK operand may pass them), or null; taken by the first operand loop.
-extern OpNode *jump_passing_node;
+// The loop entry a jump left pending is for (-1: none).
+extern i32 pending_jump_target;
+inline bool jump_pending() { return pending_jump_target >= 0; }
+// Leaves for loop entry target by returning when the walk that pushed it can take the
+// jump that way (true), else false: the caller unwinds.
+bool jump_leave_pending(i32 target, int value);
 
 // The lowest machine-stack address deep recursion may reach (set by the first statement
 // list run; null before): below it evaluation stops with a message instead of a crash.

@@ -375,7 +375,7 @@ void record_return(i32 *marks) {
     last_result_count = 0;
 }
 
-void loop_jump(int code, const char *label) {
+static i32 jump_target(int code, const char *label) {
     i32 target = loop_find_target(label);
     if (code == OP_LAST && !last_result) {
         // A list value is moved down to where the loop's values begin.
@@ -387,6 +387,14 @@ void loop_jump(int code, const char *label) {
         }
         last_result_base = depth;
     }
+    return target;
+}
+
+void loop_jump(int code, const char *label) { unwind_to(jump_target(code, label), code); }
+
+bool loop_jump_passing(int code, const char *label) {
+    i32 target = jump_target(code, label);
+    if (jump_leave_pending(target, code)) return true;
     unwind_to(target, code);
 }
 

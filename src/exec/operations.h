@@ -52,6 +52,9 @@ void undefine_value(Scalar *s);
 void record_return(i32 *marks);
 // next, last, redo (and return through "_SUB_"): leaves by the loop entry of the label.
 [[noreturn]] void loop_jump(int code, const char *label);
+// loop_jump for an evaluation whose frames return at once on a pending jump: true when the
+// jump was left pending (the caller returns); otherwise it unwinds.
+bool loop_jump_passing(int code, const char *label);
 // The text of a warn or die: the single value, or the values joined into subject; the
 // default when it is empty.
 const char *message_text(Scalar *subject, i32 *marks, const char *default_text);

@@ -141,6 +141,34 @@ local 3 | 4 | fell through | global
 from the expression
 3 3
 
+=== jumps inside an expression leave by returning
+# return, next and last as operands of && || ?: and of assignments and lists, with locals
+# put back and the right values; a next inside a subroutine still leaves the caller's loop.
+--- script
+$v = 'global';
+sub sign { local($v) = 'local'; $r = ($_[0] > 0 && return "pos $v"); $s = $_[0] ? return 'neg' : 'zero'; "after $s" }
+print &sign(2), " | ", &sign(-1), " | ", &sign(0), " | $v\n";
+sub deep { $y = 1 + (2 * ($_[0] || return 'none')); $y }
+print &deep(3), " ", &deep(0), "\n";
+$n = 0; $m = 0;
+for ($i = 0; $i < 10; $i++) {
+    $n += ($i == 3 ? next : 1);
+    @a = (1, 2, ($i == 2 && next));
+    $m = $i < 5 || last;
+}
+print "$n $m $i\n";
+sub skip { $_[0] || next; }
+for $k (1 .. 4) { &skip($k % 2); print $k; }
+print "\n";
+sub in_list { @l = (1, do { return (7, 8) }, 3); 'not here' }
+@r = &in_list(); print "@r\n";
+--- stdout
+pos local | neg | after zero | global
+7 none
+5 1 5
+13
+7 8
+
 === wantarray tells the caller's context
 --- script
 sub ctx { wantarray ? 'list' : 'scalar'; }
