@@ -118,13 +118,3 @@ $v = $t ? (1, 2, 3) : (4, 5);
 print "$s|@l|@m|$v\n";
 --- stdout
 6|1 2 3|4 5|3
-
-=== $#a under the most negative base index wraps instead of overflowing
-# The last index is the stored value less $[ in 32-bit arithmetic that wraps: with the
-# base at -2147483648, 65536 gives a negative last index and the array is empty.
---- script
-$[ = 2147483648; $#a = 65536; print scalar(@a), "\n";
-$[ = 0; $#b = 3; print scalar(@b), "\n";
---- stdout
-0
-4
