@@ -13,6 +13,7 @@
 #include "dbm/dbm.h"
 #include "dbm/sdbm.h"
 #include "values/values.h"
+#include "fixture.h"
 
 namespace {
 
@@ -31,25 +32,19 @@ protected:
     Hash *h = nullptr;
 
     void SetUp() override {
-        char templ[] = "/tmp/wick-dbmbind-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(fixture_temp_dir("dbmbind", &dir));
         name = dir + "/db";
         h = hash_new(128);
     }
     void TearDown() override {
         hash_free(h, false);
         temps_free_to(-1);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_EQ(fixture_remove_dir(dir), 0);
     }
     void file_store(const std::string &k, const std::string &v) {
-        ASSERT_EQ(dbm_store(h->dbm, DbmDatum{k.data(), u32(k.size())}, DbmDatum{v.data(), u32(v.size())}), 0);
+        ASSERT_EQ(dbm_store(h->dbm, datum(k), datum(v)), 0);
     }
-    std::string fetched(const std::string &k) {
-        Scalar *v = hash_fetch(h, k.data(), u32(k.size()), false);
-        return v == &scalar_undef ? "<undef>" : std::string(scalar_to_string(v), v->length);
-    }
+    std::string fetched(const std::string &k) { return ::fetched(h, k); }
     // Entries held in memory, and the longest chain.
     int cached(int *longest) {
         int n = 0;

@@ -720,19 +720,8 @@ protected:
         unlink(path.c_str());
         EvaluateTest::TearDown();
     }
-    void write_file(const std::string &content) {
-        FILE *f = fopen(path.c_str(), "wb");
-        fwrite(content.data(), 1, content.size(), f);
-        fclose(f);
-    }
-    std::string read_file() {
-        std::string out;
-        FILE *f = fopen(path.c_str(), "rb");
-        int c;
-        while ((c = fgetc(f)) != EOF) out += (char)c;
-        fclose(f);
-        return out;
-    }
+    void write_file(const std::string &content) { ASSERT_TRUE(file_write(path, content)); }
+    std::string read_file() { return file_contents(path); }
     Symbol *handle(const char *name, const char *mode) {
         Symbol *s = sym(name);
         if (!symbol_file_handle(s)) symbol_file_handle(s) = filehandle_new();

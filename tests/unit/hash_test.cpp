@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "values/values.h"
+#include "fixture.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ u16 code_of(Hash *h, const std::string &key) { return hash_code(h, key.data(), u
 
 void store(Hash *h, const std::string &key, const char *value = "v") {
     hash_store(h, key.data(), u32(key.size()), scalar_make(value, u32(strlen(value))), 0);
-}
-
-std::string fetched(Hash *h, const std::string &key) {
-    Scalar *v = hash_fetch(h, key.data(), u32(key.size()), false);
-    return v == &scalar_undef ? "<undef>" : std::string(scalar_to_string(v), v->length);
 }
 
 // Keys in iterator order, starting a fresh iteration.

@@ -218,9 +218,7 @@ protected:
     // Points the lexer at a script file with this content, read line by line.
     void script(const std::string &text) {
         file_name = "/tmp/wick-lexer-test-" + std::to_string(getpid()) + ".wk";
-        FILE *f = fopen(file_name.c_str(), "wb");
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
+        ASSERT_TRUE(file_write(file_name, text));
         script_stream = stream_open(file_name.c_str(), "r");
         ASSERT_NE(script_stream, nullptr);
         scalar_set_text(line_buffer, "", 0);

@@ -32,17 +32,14 @@ protected:
         last_read_handle = nullptr;
         eval_depth = 0;
         loop_top = -1;
-        char templ[] = "/tmp/wick-message-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(fixture_temp_dir("message", &dir));
     }
     void TearDown() override {
         current_command = nullptr;
         last_read_handle = nullptr;
         eval_depth = 0;
         loop_top = -1;
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_EQ(fixture_remove_dir(dir), 0);
     }
     // Makes NAME the last-read handle with LINE lines read.
     static void read_from(const char *name, i32 line) {
@@ -50,15 +47,6 @@ protected:
         if (!symbol_file_handle(sym)) symbol_file_handle(sym) = filehandle_new();
         symbol_file_handle(sym)->line_number = line;
         last_read_handle = sym;
-    }
-    static std::string contents(const std::string &file) {
-        std::string text;
-        FILE *f = fopen(file.c_str(), "rb");
-        if (!f) return "<missing>";
-        int c;
-        while ((c = fgetc(f)) != EOF) text += (char)c;
-        fclose(f);
-        return text;
     }
 };
 
@@ -116,7 +104,7 @@ TEST_F(MessageTest, WarningGoesToStandardError) {
     close(saved);
     close(fd);
     EXPECT_EQ(after, EDOM);
-    EXPECT_EQ(contents(file), "Use of thing at script.wk line 3.\n");
+    EXPECT_EQ(file_contents(file), "Use of thing at script.wk line 3.\n");
 }
 
 struct ExitCase {
@@ -160,7 +148,7 @@ TEST_F(MessageTest, FatalErrorFlushesOutputAndRemovesTemporaryScript) {
             fatal_error("Can't open %s", "x");
         },
         ::testing::ExitedWithCode(255), "");
-    EXPECT_EQ(contents(out), "output first\nCan't open x at script.wk line 3.\n");
+    EXPECT_EQ(file_contents(out), "output first\nCan't open x at script.wk line 3.\n");
     struct stat st;
     EXPECT_NE(stat(script, &st), 0);
 }

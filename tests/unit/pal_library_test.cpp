@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pal_internal.h"
+#include "fixture.h"
 
 namespace {
 
@@ -34,13 +35,10 @@ protected:
         pal_queue_key_line("");  // keys come from the test's queue only
         pal_clear_keys();
         pal_init(1);
-        char templ[] = "/tmp/wick-pal-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(fixture_temp_dir("pal", &dir));
     }
     void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_EQ(fixture_remove_dir(dir), 0);
     }
     void keys(std::initializer_list<const char *> lines) {
         for (const char *l : lines) pal_queue_key_line(l);

@@ -375,24 +375,6 @@ TEST_F(RegexExecTest, MustStringCounter) {
     regex_free(r);
 }
 
-// The study tables as study builds them (folding when the script has /i patterns).
-std::vector<i32> first_table(256), next_table;
-void study(Scalar *s, bool fold_letters) {
-    u32 n = s->length;
-    next_table.assign(n ? n : 1, 0);
-    for (i32 &f : first_table) f = -1;
-    for (i32 p = i32(n) - 1; p >= 0; p--) {
-        u8 c = u8(s->text[p]);
-        next_table[size_t(p)] = first_table[c] < 0 ? -p : first_table[c] - p;
-        first_table[c] = p;
-        if (fold_letters) first_table[fold_table[c]] = p;
-    }
-    study_first = first_table.data();
-    study_next = next_table.data();
-    studied_scalar = s;
-    s->flags |= SCALAR_STUDIED;
-}
-
 // A studied subject is searched through the study tables, with the same results; a
 // folding pattern finds the other case too.
 TEST_F(RegexExecTest, StudiedSubject) {
@@ -411,7 +393,7 @@ TEST_F(RegexExecTest, StudiedSubject) {
         ASSERT_NE(r, nullptr);
         ASSERT_NE(r->must_string, nullptr) << c.pattern;
         Scalar *subject = scalar_make(c.subject, 0);
-        study(subject, c.fold != 0);
+        fixture_study(subject, c.fold != 0);
         char *b = subject->text;
         int got = regex_exec(r, b, b + subject->length, b, 0, subject, 1);
         EXPECT_EQ(got ? describe(r) : "no", c.expect) << c.pattern << " on " << c.subject;
@@ -734,7 +716,7 @@ TEST_F(RegexExecTest, RandomPatternsAgainstReference) {
                 // The studied search gives the same result.
                 if (o.offset == 0 && !subject.empty()) {
                     Scalar *studied = scalar_make(subject.data(), u32(subject.size()));
-                    study(studied, f != 0);
+                    fixture_study(studied, f != 0);
                     std::string s2(studied->text, studied->length);
                     multiline_matching = o.multiline;
                     int ok = regex_exec(r, studied->text, studied->text + studied->length,

@@ -13,13 +13,9 @@
 #include "driver/driver.h"
 #include "platform/platform.h"
 #include "values/values.h"
+#include "fixture.h"
 
 namespace {
-
-std::string text_of(Scalar *s) {
-    const char *t = scalar_to_string(s);
-    return std::string(t, s->length);
-}
 
 Scalar *make(const std::string &t) {
     Scalar *s = scalar_new(0);

@@ -17,12 +17,9 @@
 
 #include "dbm/sdbm.h"
 #include "platform/host_file.h"
+#include "fixture.h"
 
 namespace {
-
-DbmDatum datum(const std::string &s) { return DbmDatum{s.data(), u32(s.size())}; }
-
-std::string text(DbmDatum d) { return d.bytes ? std::string(d.bytes, d.length) : "<none>"; }
 
 u32 hash_of(const std::string &s) { return dbm_hash(s.data(), u32(s.size())); }
 
@@ -64,17 +61,14 @@ protected:
     DbmFile *db = nullptr;
 
     void SetUp() override {
-        char templ[] = "/tmp/wick-sdbm-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(fixture_temp_dir("sdbm", &dir));
         name = dir + "/db";
         host_file_fail_write_after(0);
     }
     void TearDown() override {
         host_file_fail_write_after(0);
         if (db) dbm_close(db);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_EQ(fixture_remove_dir(dir), 0);
     }
 
     DbmFile *open_db(int how = DBM_READ_WRITE | DBM_CREATE) {
@@ -82,20 +76,9 @@ protected:
         db = dbm_open(name.c_str(), how, 0600);
         return db;
     }
-    std::string file(const char *suffix) {
-        std::string out;
-        FILE *f = fopen((name + suffix).c_str(), "rb");
-        if (!f) return "<missing>";
-        int c;
-        while ((c = fgetc(f)) != EOF) out += char(c);
-        fclose(f);
-        return out;
-    }
+    std::string file(const char *suffix) { return file_contents(name + suffix); }
     void put_file(const char *suffix, const std::string &bytes) {
-        FILE *f = fopen((name + suffix).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
+        ASSERT_TRUE(file_write(name + suffix, bytes));
     }
     std::string page(i64 n) { return page_of(file(".pag"), n); }
     static std::string page_of(const std::string &pag, i64 n) {
@@ -104,12 +87,12 @@ protected:
         return p;
     }
     int store(const std::string &k, const std::string &v) { return dbm_store(db, datum(k), datum(v)); }
-    std::string fetch(const std::string &k) { return text(dbm_fetch(db, datum(k))); }
+    std::string fetch(const std::string &k) { return text_of(dbm_fetch(db, datum(k))); }
     // Keys in walk order; a walk longer than any file here could hold counts as a hang.
     std::vector<std::string> walk() {
         std::vector<std::string> out;
         for (DbmDatum k = dbm_first_key(db); k.bytes; k = dbm_next_key(db)) {
-            out.push_back(text(k));
+            out.push_back(text_of(k));
             if (out.size() > 100000) break;
         }
         return out;

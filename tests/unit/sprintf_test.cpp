@@ -15,15 +15,13 @@
 
 namespace {
 
-std::string text(Scalar *s) { return std::string(scalar_to_string(s), s->length); }
-
 // wick's result for one format and one value.
 std::string wick_format(const std::string &format, Scalar *value) {
     Scalar *f = scalar_make(format.data(), (u32)format.size());
     Scalar *target = scalar_new(0);
     Scalar *values[2] = {f, value};
     format_string(target, 2, values);
-    std::string r = text(target);
+    std::string r = text_of(target);
     scalar_free(f);
     scalar_free(target);
     return r;

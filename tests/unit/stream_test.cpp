@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "fixture.h"
 
 namespace {
 
@@ -18,30 +19,16 @@ protected:
     std::string dir;
 
     void SetUp() override {
-        char templ[] = "/tmp/wick-stream-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(fixture_temp_dir("stream", &dir));
     }
     void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_EQ(fixture_remove_dir(dir), 0);
     }
     std::string path(const char *name) { return dir + "/" + name; }
     void put(const std::string &file, const std::string &text) {
-        FILE *f = fopen(file.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
+        ASSERT_TRUE(file_write(file, text));
     }
-    std::string get(const std::string &file) {
-        std::string text;
-        FILE *f = fopen(file.c_str(), "rb");
-        if (!f) return "<missing>";
-        int c;
-        while ((c = fgetc(f)) != EOF) text += (char)c;
-        fclose(f);
-        return text;
-    }
+    std::string get(const std::string &file) { return file_contents(file); }
     static std::string read_all(HostStream *s) {
         std::string text;
         int c;

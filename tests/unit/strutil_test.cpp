@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "platform/platform.h"
 #include "values/values.h"
+#include "fixture.h"
 
 extern char **environ;
 
@@ -76,24 +77,6 @@ long naive_tail_offset(const std::string &text, const std::string &pat, bool fol
                           (pat.empty() || pat.back() != '\n');
     if (before_newline && at > from && matches_at(text, at - 1, pat, fold)) return long(at - 1);
     return -1;
-}
-
-// Builds the study tables the way study does, so studied_search can be checked.
-std::vector<i32> first_table(256), next_table;
-void study(Scalar *s, bool fold) {
-    u32 n = s->length;
-    next_table.assign(n ? n : 1, 0);
-    for (i32 &f : first_table) f = -1;
-    for (i32 p = i32(n) - 1; p >= 0; p--) {
-        u8 c = u8(s->text[p]);
-        next_table[p] = first_table[c] < 0 ? -p : first_table[c] - p;
-        first_table[c] = p;
-        if (fold) first_table[fold_table[c]] = p;
-    }
-    study_first = first_table.data();
-    study_next = next_table.data();
-    studied_scalar = s;
-    s->flags |= SCALAR_STUDIED;
 }
 
 TEST(StrutilTables, FoldAndFrequency) {
@@ -236,7 +219,7 @@ TEST_F(StrutilSearch, RandomizedCrossCheck) {
             << "round " << round;
 
         Scalar *big = text_scalar(text);
-        study(big, fold);
+        fixture_study(big, fold);
         const char *r = studied_search(big, s);
         ASSERT_EQ(r ? long(r - big->text) : -1, naive_offset(text, pat, fold)) << "round " << round;
 
@@ -249,7 +232,7 @@ TEST_F(StrutilSearch, RandomizedCrossCheck) {
 
 TEST_F(StrutilSearch, StudiedSearchRejectsAnAbsentRareByte) {
     Scalar *big = text_scalar("hello world");
-    study(big, false);
+    fixture_study(big, false);
     EXPECT_EQ(studied_search(big, compiled("wor", false)), big->text + 6);
     EXPECT_EQ(studied_search(big, compiled("woz", false)), nullptr);
     EXPECT_EQ(studied_search(big, compiled("rld!", false)), nullptr);  // runs past the end
