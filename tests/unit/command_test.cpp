@@ -59,11 +59,7 @@ protected:
         scalar_set_text(symbol_value(sym("@")), "", 0);
     }
     void TearDown() override {
-        array_free(save_stack);  // made afresh by the next set-up
-        save_stack = nullptr;
-        eval_depth = 0;
-        syntax_error_count = 0;
-        warnings_enabled = false;
+        fixture_packages_end();
         debugger_enabled = false;
     }
 };

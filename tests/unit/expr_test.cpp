@@ -30,8 +30,6 @@ Scalar *constant(OpNode *node) {
     return node->arg[1].p.str;
 }
 
-
-
 class ExprTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,13 +38,7 @@ protected:
         eval_depth = 1;  // reports collect in $@, where the tests read them
         scalar_set_text(symbol_value(sym("@")), "", 0);
     }
-    void TearDown() override {
-        array_free(save_stack);  // made afresh by the next set-up
-        save_stack = nullptr;
-        eval_depth = 0;
-        syntax_error_count = 0;
-        warnings_enabled = false;
-    }
+    void TearDown() override { fixture_packages_end(); }
 };
 
 // ---------------------------------------------------------------------------------------

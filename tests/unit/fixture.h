@@ -13,6 +13,7 @@
 #include "dbm/dbm_file.h"
 #include "driver/driver.h"
 #include "exec/exec.h"
+#include "front/construct.h"
 #include "tree/tree.h"
 #include "values/values.h"
 
@@ -36,6 +37,17 @@ inline void fixture_packages() {
     last_read_handle = nullptr;
     warnings_enabled = false;
     env_symbol = nullptr;
+}
+
+// Undoes fixture_packages after a compiling test: the save stack goes (the next set-up
+// makes a fresh one), and the eval depth, the count of syntax errors and -w are back to
+// their start.
+inline void fixture_packages_end() {
+    array_free(save_stack);
+    save_stack = nullptr;
+    eval_depth = 0;
+    syntax_error_count = 0;
+    warnings_enabled = false;
 }
 
 // A lighter set-up for tests that only need names to live somewhere: the main package is
