@@ -52,6 +52,9 @@ void *mem_calloc(size_t count, size_t size);
 void *mem_realloc(void *p, size_t n);
 void *mem_realloc_or_null(void *p, size_t n);
 void mem_free(void *p);
+// A NUL-terminated copy on the heap of s (or of its first n bytes), for mem_free to release.
+char *copy_string(const char *s);
+char *copy_string_n(const char *s, u32 n);
 
 // Test builds can make the Nth allocation from now on fail (0 switches this off).
 void mem_fail_after(long n);

@@ -18,17 +18,10 @@ static int environment_count() {
     return n;
 }
 
-static char *copy_text(const char *text) {
-    size_t n = strlen(text) + 1;
-    char *copy = static_cast<char *>(mem_alloc(n));
-    memcpy(copy, text, n);
-    return copy;
-}
-
 static void take_private_environment() {
     int n = environment_count();
     char **copy = static_cast<char **>(mem_alloc((size_t(n) + 1) * sizeof(char *)));
-    for (int i = 0; i < n; i++) copy[i] = copy_text(environ[i]);
+    for (int i = 0; i < n; i++) copy[i] = copy_string(environ[i]);
     copy[n] = nullptr;
     private_environment = copy;
     environ = copy;  // child processes inherit what environ holds

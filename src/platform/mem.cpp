@@ -1,7 +1,9 @@
-// The one allocation wrapper: every heap request of the interpreter comes through here, so
-// running out of memory always ends with "Out of memory!" and exit status 1.
+// The one allocation wrapper, and the string copies made with it: every heap request of
+// the interpreter comes through here, so running out of memory always ends with
+// "Out of memory!" and exit status 1.
 // A test build can make the Nth request from now on fail (mem_fail_after); 0 disarms it.
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -46,6 +48,15 @@ void *mem_realloc(void *p, size_t n) {
 void *mem_realloc_or_null(void *p, size_t n) {
     if (injected_failure()) return nullptr;
     return realloc(p, n ? n : 1);
+}
+
+char *copy_string(const char *s) { return copy_string_n(s, u32(strlen(s))); }
+
+char *copy_string_n(const char *s, u32 n) {
+    char *d = static_cast<char *>(mem_alloc(size_t(n) + 1));
+    if (n) memcpy(d, s, n);
+    d[n] = '\0';
+    return d;
 }
 
 void mem_free(void *p) { free(p); }

@@ -57,7 +57,7 @@ static int field_limit(const PalDialogItem &item) {
 static void add_entry(PalItemState *s, int at, const char *text) {
     s->entries = static_cast<char **>(mem_realloc(s->entries, sizeof(char *) * (size_t)(s->entry_count + 1)));
     memmove(s->entries + at + 1, s->entries + at, sizeof(char *) * (size_t)(s->entry_count - at));
-    s->entries[at] = pal_copy_text(text);
+    s->entries[at] = copy_string(text);
     s->entry_count++;
     if (s->selected < 0) s->selected = 0;
     else if (at <= s->selected && s->entry_count > 1) s->selected++;
@@ -570,7 +570,7 @@ int pal_list_set(PalDialog *d, int item, int n, const char *text) {
         add_entry(s, n, text);
     } else {
         mem_free(s->entries[n]);
-        s->entries[n] = pal_copy_text(text);
+        s->entries[n] = copy_string(text);
     }
     draw_item(d, item);
     return 1;

@@ -73,14 +73,6 @@ void pal_panel_close(PalPanel *p);
 // A button: its label in a box, reversed when focused.
 void pal_draw_button(int x, int y, int width, const char *label, bool focused);
 
-// A copy of text on the heap (mem_free releases it).
-inline char *pal_copy_text(const char *text) {
-    size_t n = strlen(text) + 1;
-    char *copy = static_cast<char *>(mem_alloc(n));
-    memcpy(copy, text, n);
-    return copy;
-}
-
 // Hot letter of a label (the character after '&', lower-cased), or 0.
 int pal_hot_letter(const char *label);
 // The key's character for hot letters and typing: 32-255 for a plain key, else 0.

@@ -22,7 +22,7 @@ struct Pieces {
 };
 
 static void split(Pieces *p, const char *text, int limit) {
-    p->buffer = pal_copy_text(text ? text : "");
+    p->buffer = copy_string(text ? text : "");
     p->count = 0;
     char *at = p->buffer;
     for (;;) {
@@ -149,7 +149,7 @@ int pal_file_select(const char *title, const char *dir, const char *pattern, cha
             if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
             if (fnmatch(mask, e->d_name, 0) != 0) continue;
             names = static_cast<char **>(mem_realloc(names, sizeof(char *) * (size_t)(count + 1)));
-            names[count++] = pal_copy_text(e->d_name);
+            names[count++] = copy_string(e->d_name);
         }
         closedir(d);
     }

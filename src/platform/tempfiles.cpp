@@ -73,9 +73,7 @@ static char *absolute_path(const char *path) {
 void host_temp_register(const char *path) {
     if (!path) return;
     char *absolute = absolute_path(path);
-    size_t n = strlen(path) + 1;
-    char *name = (char *)mem_alloc(n);
-    memcpy(name, path, n);
+    char *name = copy_string(path);
     sigset_t old;
     block_all(&old);
     if (!handlers_installed) install_handlers();

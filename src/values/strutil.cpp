@@ -336,15 +336,6 @@ const char *studied_search(Scalar *big, Scalar *little) {
 // ---------------------------------------------------------------------------------------
 // Copying
 
-char *copy_string(const char *s) { return copy_string_n(s, u32(strlen(s))); }
-
-char *copy_string_n(const char *s, u32 n) {
-    char *d = static_cast<char *>(mem_alloc(size_t(n) + 1));
-    if (n) memcpy(d, s, n);
-    d[n] = '\0';
-    return d;
-}
-
 const char *copy_until(char *to, const char *from, const char *end, int delim, u32 *out_len) {
     char *d = to;
     const char stop = char(delim);  // compared as bytes, whichever sign the caller used

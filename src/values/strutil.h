@@ -15,8 +15,6 @@ const char *find_last_substring_n(const char *s, const char *end, const char *p,
 void fast_search_compile(Scalar *s, bool fold);
 const char *fast_search(const char *start, const char *end, Scalar *s);
 const char *studied_search(Scalar *big, Scalar *little);
-char *copy_string(const char *s);
-char *copy_string_n(const char *s, u32 n);
 const char *copy_until(char *to, const char *from, const char *end, int delim, u32 *out_len);
 void copy_repeated(char *to, const char *from, u32 len, u32 count);
 u32 read_octal(const char *text, int max, int *count);
