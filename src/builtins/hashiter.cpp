@@ -12,7 +12,7 @@ static Scalar *key_scalar(HashEntry *e) {
     return len ? scalar_make(key, len) : scalar_make("", 0);
 }
 
-i32 hash_keys_values(Scalar *subject, Hash *h, int code, int context, i32 m0) {
+i32 keys_values_operation(Scalar *subject, Hash *h, int code, int context, i32 m0) {
     bool keys = code == OP_KEYS || code == OP_HASH;
     bool values = code == OP_VALUES || code == OP_HASH;
     hash_iter_init(h);
@@ -40,7 +40,7 @@ i32 hash_keys_values(Scalar *subject, Hash *h, int code, int context, i32 m0) {
     return m0 + 1;
 }
 
-i32 hash_each(Scalar *subject, Hash *h, int context, i32 m0) {
+i32 each_operation(Scalar *subject, Hash *h, int context, i32 m0) {
     HashEntry *e = hash_iter_next(h);
     if (last_each_key) {
         scalar_free(last_each_key);

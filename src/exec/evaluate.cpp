@@ -638,7 +638,7 @@ static i32 perform(Frame &f, i32 top) {
         case OP_HASH: {
             Hash *h = symbol_hash_of(operand_symbol(f));
             if (f.context == CONTEXT_LIST)
-                return hash_keys_values(f.subject, h, OP_HASH, f.context, f.base);
+                return keys_values_operation(f.subject, h, OP_HASH, f.context, f.base);
             result = hash_fill_text(f.subject, h);
             break;
         }
@@ -660,10 +660,10 @@ static i32 perform(Frame &f, i32 top) {
             break;
         // keys, values, each: walks of the hash's iterator
         case OP_KEYS: case OP_VALUES:
-            return hash_keys_values(f.subject, symbol_hash_of(operand_symbol(f)), code,
-                                    f.context, f.base);
+            return keys_values_operation(f.subject, symbol_hash_of(operand_symbol(f)), code,
+                                         f.context, f.base);
         case OP_EACH:
-            return hash_each(f.subject, symbol_hash_of(operand_symbol(f)), f.context, f.base);
+            return each_operation(f.subject, symbol_hash_of(operand_symbol(f)), f.context, f.base);
         case OP_HELEM: {
             Scalar *key = ST(2);
             const char *k = scalar_to_string(key);
