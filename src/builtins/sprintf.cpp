@@ -287,7 +287,7 @@ static void convert(Scalar *t, Spec &spec, Arguments &args) {
     }
 }
 
-void format_string(Scalar *target, i32 n, Scalar **values) {
+void sprintf_format(Scalar *target, i32 n, Scalar **values) {
     // The target's text is rebuilt from the start: a value that is the target is read
     // from a copy.
     for (i32 i = 0; i < n; i++)

@@ -7,4 +7,4 @@
 // Formats values[1 .. n - 1] by the format values[0] into target (its set-magic runs).
 // A null slot, or a value missing for a conversion, counts as the empty string. The
 // values are read only; target may be one of them.
-void format_string(Scalar *target, i32 n, Scalar **values);
+void sprintf_format(Scalar *target, i32 n, Scalar **values);

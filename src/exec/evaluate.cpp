@@ -609,7 +609,7 @@ static i32 perform(Frame &f, i32 top) {
             join_list(f.subject, f.marks);
             break;
         case OP_SPRINTF:  // the format and its values are operand 1's list
-            format_string(f.subject, f.marks[1] - f.base, &slot(f.base + 1));
+            sprintf_format(f.subject, f.marks[1] - f.base, &slot(f.base + 1));
             break;
         case OP_PACK:  // the template and the values into a binary string
             pack_values(f.subject, f.marks);

@@ -112,7 +112,7 @@ int io_print_list(OpNode *node, HostStream *stream, i32 *marks) {
     i32 first = marks[1] + 1, last = marks[2];
     if (node->op == OP_PRINTF) {
         if (last < first) return 1;
-        format_string(node->target, last - first + 1, &slot(first));
+        sprintf_format(node->target, last - first + 1, &slot(first));
         return io_print(node->target, stream);
     }
     for (i32 k = first; k <= last; k++) {

@@ -20,7 +20,7 @@ std::string wick_format(const std::string &format, Scalar *value) {
     Scalar *f = scalar_make(format.data(), (u32)format.size());
     Scalar *target = scalar_new(0);
     Scalar *values[2] = {f, value};
-    format_string(target, 2, values);
+    sprintf_format(target, 2, values);
     std::string r = text_of(target);
     scalar_free(f);
     scalar_free(target);
