@@ -216,22 +216,6 @@ const char *fast_search(const char *start, const char *end, Scalar *s) {
         const u8 *t0 = reinterpret_cast<const u8 *>(start);
         size_t last = n - len;  // the last possible start
         size_t i = 0;
-        // First the candidate where the string's rarest byte stands, found by the host's
-        // byte search (a text without that byte is done at once); once one proves false,
-        // the pair scan below takes over from the next start, so texts where the byte is
-        // common cost little more than before.
-        {
-            u8 rare = (u8)s->magic_kind;
-            size_t at = s->state;
-            for (int false_hits = 0; false_hits < 1 && i <= last; false_hits++) {
-                const void *hit = memchr(t0 + i + at, rare, last - i + 1);
-                if (!hit) return nullptr;
-                size_t candidate = size_t((const u8 *)hit - t0) - at;
-                if (memcmp(t0 + candidate, pat, len) == 0) return start + candidate;
-                i = candidate + 1;
-            }
-            if (i > last) return nullptr;
-        }
 #ifdef __SSE2__
         __m128i first = _mm_set1_epi8((char)pat[0]);
         __m128i final = _mm_set1_epi8((char)pat[len - 1]);
