@@ -21,12 +21,10 @@ import concurrent.futures
 import os
 import random
 import re
-import subprocess
 import sys
-import tempfile
 import time
 
-from fuzz_support import SANITIZER_REPORT, keep_failure, sanitizer_environment
+from fuzz_support import SANITIZER_REPORT, keep_failure, run_in_fresh_folder, sanitizer_environment
 
 DEFAULT_SEED = 20270104
 VARIABLES = ["$a", "$b", "$c", "$d", "$e", "$n", "$x[0]", "$x[$i]", "$h{'k'}", "$h{$k}"]
@@ -171,15 +169,9 @@ def script(rng):
 
 
 def check(wick, text, env, timeout):
-    with tempfile.TemporaryDirectory(prefix="wickform") as work:
-        with open(os.path.join(work, "script.wk"), "w", encoding="latin-1") as f:
-            f.write(text)
-        try:
-            proc = subprocess.run([wick, "script.wk"], cwd=work, env=env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return f"no answer within {timeout} s"
+    proc = run_in_fresh_folder(wick, text.encode("latin-1"), env, timeout, "wickform")
+    if proc is None:
+        return f"no answer within {timeout} s"
     err = proc.stderr.decode("latin-1")
     if SANITIZER_REPORT.search(err):
         return f"sanitizer report\n{err[-6000:]}"

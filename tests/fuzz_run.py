@@ -22,14 +22,12 @@ import concurrent.futures
 import os
 import random
 import re
-import subprocess
 import sys
-import tempfile
 import time
 
 import script_cases
 from fuzz_support import (SANITIZER_REPORT, UNSOUND_REPORT, keep_failure, names_another_program,
-                          sanitizer_environment)
+                          run_in_fresh_folder, sanitizer_environment)
 
 DEFAULT_SEED = 20261222
 
@@ -124,17 +122,11 @@ def mutate(rng, text):
 
 
 def check(wick, script, env, timeout):
-    with tempfile.TemporaryDirectory(prefix="wickrun") as work:
-        with open(os.path.join(work, "script.wk"), "wb") as f:
-            f.write(script)
-        try:
-            proc = subprocess.run([wick, "script.wk"], cwd=work, env=env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            if LOOPING.search(script):
-                return "loop", None
-            return "fail", f"no answer within {timeout} s"
+    proc = run_in_fresh_folder(wick, script, env, timeout, "wickrun")
+    if proc is None:
+        if LOOPING.search(script):
+            return "loop", None
+        return "fail", f"no answer within {timeout} s"
     err = proc.stderr.decode("latin-1")
     if SANITIZER_REPORT.search(err):
         if "hard rss limit exhausted" in err or "allocator is out of memory" in err:

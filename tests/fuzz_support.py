@@ -1,8 +1,11 @@
 """What the fuzz drivers share: the sanitizer report test, the environment of the runs that
-must survive huge requests, the check that a script names no other program on its "#!"
-line, and the folder where failing inputs are kept."""
+must survive huge requests, a run of one script in a folder of its own, the check that a
+script names no other program on its "#!" line, and the folder where failing inputs are
+kept."""
 import os
 import re
+import subprocess
+import tempfile
 
 # A report of AddressSanitizer, UndefinedBehaviorSanitizer or LeakSanitizer on stderr.
 SANITIZER_REPORT = re.compile(r"ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer")
@@ -25,6 +28,21 @@ def sanitizer_environment():
 def names_another_program(script):
     """A first line "#!" may name another program to run, or carry switches such as -v."""
     return script.lstrip(b" ").startswith(b"#!")
+
+
+def run_in_fresh_folder(wick, script, env, timeout, prefix):
+    """Runs the script (bytes) as script.wk in a temporary folder of its own, with no input
+    and its output dropped; the finished process with its stderr, or None when it gave no
+    answer within timeout seconds."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as work:
+        with open(os.path.join(work, "script.wk"), "wb") as f:
+            f.write(script)
+        try:
+            return subprocess.run([wick, "script.wk"], cwd=work, env=env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
 
 
 def keep_failure(name, script):
