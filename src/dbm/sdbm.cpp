@@ -258,6 +258,18 @@ static bool write_page(DbmFile *f, i64 n, const char *p) {
     return host_file_write_at(f->page_fd, p, DBM_PAGE_SIZE, n * DBM_PAGE_SIZE) == 0;
 }
 
+// Writes the changed copy of the page buffer's page back and makes it the page buffer.
+// A failed write leaves the page unknown (the file may hold part of it), so the buffer is
+// forgotten and the failure recorded.
+static bool commit_page(DbmFile *f, const char *updated) {
+    if (!write_page(f, f->cached_page, updated)) {
+        f->cached_page = -1;
+        return io_failure(f);
+    }
+    memcpy(f->page, updated, DBM_PAGE_SIZE);
+    return true;
+}
+
 // Finds the page of a hash and makes it the page buffer.
 static bool locate(DbmFile *f, u32 hash) {
     i64 leaf;
@@ -412,13 +424,7 @@ static int store_pair(DbmFile *f, DbmDatum key, DbmDatum value, bool replace) {
         if (old) page_remove(updated, old);
         if (page_fits(updated, need)) {
             page_append(updated, key.bytes, key.length, value.bytes, value.length);
-            if (!write_page(f, f->cached_page, updated)) {
-                f->cached_page = -1;
-                io_failure(f);
-                return -1;
-            }
-            memcpy(f->page, updated, DBM_PAGE_SIZE);
-            return 0;
+            return commit_page(f, updated) ? 0 : -1;
         }
         if (splits == DBM_SPLIT_LIMIT) {
             stream_write(SPLIT_LIMIT_MESSAGE, sizeof SPLIT_LIMIT_MESSAGE - 1, host_stderr);
@@ -447,12 +453,7 @@ int dbm_delete(DbmFile *f, DbmDatum key) {
     char updated[DBM_PAGE_SIZE];
     memcpy(updated, f->page, DBM_PAGE_SIZE);
     page_remove(updated, i);
-    if (!write_page(f, f->cached_page, updated)) {
-        f->cached_page = -1;
-        io_failure(f);
-        return -1;
-    }
-    memcpy(f->page, updated, DBM_PAGE_SIZE);
+    if (!commit_page(f, updated)) return -1;
     // The pairs after it moved down one place: a walk standing on this page or past the
     // deleted pair steps back with them, so deleting the key just returned skips nothing.
     if (f->cached_page == f->iter_page && i <= f->iter_pair) f->iter_pair--;
