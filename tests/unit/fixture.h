@@ -69,6 +69,9 @@ inline void fixture_catch_fatal_errors() {
     loop_push("_EVAL_", 0);
 }
 
+// The Symbol of a name in the current package, made when it does not exist yet.
+inline Symbol *sym(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
+
 // The text of a value as the program reads it ("<none>" for no value at all).
 inline std::string text_of(Scalar *s) {
     if (!s) return "<none>";

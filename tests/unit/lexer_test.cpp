@@ -28,8 +28,6 @@
 
 namespace {
 
-Symbol *sym(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
-
 // A token's value as the tests compare it: numbers with fifteen digits, without making
 // their text.
 std::string literal_text(Scalar *s) {

@@ -8,8 +8,8 @@
 #include "builtins/subst.h"
 #include "front/construct.h"
 #include "values/values.h"
+#include "fixture.h"
 
-inline Symbol *sym(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
 inline OpNode *var(const char *name) { return op_item(A_STAB, sym(name)); }
 inline OpNode *num(double x) { return op_item(A_LITERAL, scalar_make_number(x)); }
 inline OpNode *str(const char *text) { return op_literal(copy_string(text)); }

@@ -8,6 +8,7 @@
 
 #include "tree/tree.h"
 #include "values/values.h"
+#include "fixture.h"
 
 namespace tree {
 
@@ -18,7 +19,6 @@ struct Arg {
     u16 length = 0;
 };
 
-inline Symbol *sym(const char *name) { return symbol_lookup(name, SYMBOL_CREATE); }
 inline Arg lit(const char *t) { return {A_LITERAL, scalar_make(t, (u32)strlen(t))}; }
 inline Arg num(double x) { return {A_LITERAL, scalar_make_number(x)}; }
 inline Arg var(const char *name, u16 flags = 0) { return {A_STAB, sym(name), flags}; }
