@@ -175,11 +175,21 @@ struct RoutineCompare {
     }
 };
 
-struct ByteCompare {
-    int operator()(Scalar *x, Scalar *y) const { return byte_compare(x, y); }
+// A value with its first eight bytes read as one big-endian number (zeros past the end):
+// two values whose numbers differ are ordered by them exactly as the byte comparison
+// orders them, so most comparisons of a large sort never read the texts themselves,
+// which lie scattered in memory.
+struct Prefixed {
+    u64 prefix;
+    Scalar *s;
 };
-struct ByteCompareReversed {
-    int operator()(Scalar *x, Scalar *y) const { return byte_compare(y, x); }
+struct PrefixCompare {
+    bool reversed;
+    int operator()(const Prefixed &x, const Prefixed &y) const {
+        const Prefixed &l = reversed ? y : x, &r = reversed ? x : y;
+        if (l.prefix != r.prefix) return l.prefix < r.prefix ? -1 : 1;
+        return byte_compare(l.s, r.s);
+    }
 };
 
 // A value with its number, for the numeric comparison.
@@ -289,20 +299,30 @@ static Command *block_comparison(Operand &op) {
     return wrapper;
 }
 
+static u64 text_prefix(const Scalar *x) {
+    u32 n = x->text ? x->length : 0;
+    if (n > 8) n = 8;
+    u64 p = 0;
+    for (u32 i = 0; i < n; i++) p |= (u64)(u8)x->text[i] << (56 - 8 * i);
+    return p;
+}
+
+// Sorts n values at v by their bytes (reversed: from the largest), stable.
+static void sort_texts(Scalar **v, i32 n, bool reversed) {
+    SortBuffer<Prefixed> keyed(n), buffer(n);
+    for (i32 i = 0; i < n; i++) keyed.p[i] = Prefixed{text_prefix(v[i]), v[i]};
+    PrefixCompare compare{reversed};
+    merge_sort(keyed.p, buffer.p, n, compare);
+    for (i32 i = 0; i < n; i++) v[i] = keyed.p[i].s;
+}
+
 // Sorts n values at v by the comparison body in package's $a and $b.
 static void sort_by_routine(Scalar **v, i32 n, Command *body, SymbolTable *package) {
     find_sort_symbols(package);
     Symbol *a = sort_a, *b = sort_b;
     SimpleComparison simple = simple_comparison(body, a, b);
     if (simple == TEXTS || simple == TEXTS_REVERSED) {
-        SortBuffer<Scalar *> buffer(n);
-        if (simple == TEXTS) {
-            ByteCompare compare;
-            merge_sort(v, buffer.p, n, compare);
-        } else {
-            ByteCompareReversed compare;
-            merge_sort(v, buffer.p, n, compare);
-        }
+        sort_texts(v, n, simple == TEXTS_REVERSED);
         return;
     }
     if (simple != NOT_SIMPLE) {
@@ -377,9 +397,7 @@ i32 sort_list(Scalar *subject, OpNode *node, int context, i32 *marks) {
         }
     }
     if (!body && kind != A_CMD) {
-        SortBuffer<Scalar *> buffer(n);
-        ByteCompare compare;
-        merge_sort(st + m1, buffer.p, n, compare);
+        sort_texts(st + m1, n, false);
     } else {
         sort_by_routine(st + m1, n, body, package);
     }

@@ -1192,6 +1192,41 @@ static inline bool step_node(const OpNode *node, int context) {
            node->arg[1].kind == A_LVAL && (node->arg[1].flags & (FLAG_PREFIX | FLAG_POSTFIX));
 }
 
+// ++ or -- of an element as a scalar-context ITEM (the statement $count{$w}++).
+static inline bool element_step_node(const OpNode *node, int context) {
+    if (node->count != 1 || context != CONTEXT_SCALAR || !node->target) return false;
+    const Operand &o = node->arg[1];
+    return o.kind == A_LEXPR && (o.flags & (FLAG_PREFIX | FLAG_POSTFIX)) &&
+           !(o.flags & FLAG_LIST) && o.p.node && direct_element(o.p.node);
+}
+
+// What the operand loop, lvalue_step and the ITEM dispatch do for it, in the same order:
+// the element is found, the target receives the value the ITEM yields (the old one
+// before a postfix step), and the element steps.
+[[gnu::noinline]] static i32 evaluate_element_step(OpNode *node, i32 top) {
+    u16 flags = node->arg[1].flags;
+    top = evaluate_element(node->arg[1].p.node, top);
+    Scalar *s = slot(top);
+    Scalar *target = node->target;
+    if (flags & FLAG_PREFIX) {
+        crement(s, flags);
+        scalar_set_magic(s);
+        if (s != target) scalar_copy(target, s);
+    } else if (target != s) {
+        scalar_copy(target, s);
+        crement(s, flags);
+        scalar_set_magic(s);
+    } else {
+        Scalar *old = scalar_temp_copy(s);
+        crement(s, flags);
+        scalar_set_magic(s);
+        scalar_copy(target, old);
+    }
+    scalar_set_magic(target);
+    slot(top) = target;
+    return top;
+}
+
 i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
     // Only tests and tail calls here, so that no path pays for another's registers.
     // A very long operator chain nests one evaluation per operator: it must end with a
@@ -1205,6 +1240,7 @@ i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
             if (direct_node(node)) return evaluate_direct(node, top, passing);
         } else if (direct == DIRECT_STEP) {
             if (step_node(node, context)) return evaluate_step(node, top);
+            if (element_step_node(node, context)) return evaluate_element_step(node, top);
         } else if (direct == DIRECT_LIST) {
             if (simple_list(node, context)) return evaluate_simple_list(node, top);
         } else if (direct == DIRECT_CALL) {

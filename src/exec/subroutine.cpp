@@ -326,8 +326,9 @@ i32 do_assign(OpNode *node, int context, i32 *marks) {
     Scalar **st = stack_vector();
     if (node->flags & FLAG_COMMON) {
         // The two sides may share variables: no store may change a value still to be read.
+        // A temporary is no variable's value, so it is already what the copy would be.
         for (i32 i = first_right; i <= last_right; i++)
-            if (st[i]) st[i] = scalar_temp_copy(st[i]);
+            if (st[i] && !(st[i]->flags & SCALAR_TEMP)) st[i] = scalar_temp_copy(st[i]);
     }
     i32 next = first_right;
     bool aggregate = false;

@@ -10,8 +10,12 @@
 #include "platform/platform.h"
 #include "values/values.h"
 
-// Coefficient i of an ordinary Hash is entry i mod 16 (the list repeats over 128 bytes).
-static const i8 coefficients[16] = {61, 59, 53, 47, 43, 41, 37, 31, 29, 23, 17, 13, 11, 7, 3, 1};
+// Coefficient i of an ordinary Hash is entry i mod 16 (the list repeats over 128 bytes),
+// here already multiplied by 5: in arithmetic modulo 2^16, (h + k * c) * 5 is
+// h * 5 + k * (c * 5), so one multiply-add per byte gives the same code.
+static const i16 coefficients_by_5[16] = {61 * 5, 59 * 5, 53 * 5, 47 * 5, 43 * 5, 41 * 5,
+                                          37 * 5, 31 * 5, 29 * 5, 23 * 5, 17 * 5, 13 * 5,
+                                          11 * 5, 7 * 5,  3 * 5,  1 * 5};
 
 u16 hash_code(Hash *h, const char *key, u32 len) {
     const i8 *k = reinterpret_cast<const i8 *>(key);  // key bytes count as signed
@@ -23,10 +27,11 @@ u16 hash_code(Hash *h, const char *key, u32 len) {
         int last = len > 0 ? k[len - 1] : 0;
         return u16(first + 128 * second + 128 * last);
     }
-    u16 code = 0;
-    for (u32 i = 0; i < len && i < h->coefficients; i++)
-        code = u16((code + k[i] * coefficients[i % 16]) * 5);
-    return code;
+    // Only the low 16 bits are kept, so the sum may run in 32 bits and be cut once.
+    u32 n = len < h->coefficients ? len : h->coefficients;
+    u32 code = 0;
+    for (u32 i = 0; i < n; i++) code = code * 5 + u32(k[i] * coefficients_by_5[i % 16]);
+    return u16(code);
 }
 
 Hash *hash_new(int c) {
@@ -48,14 +53,30 @@ static void ensure_buckets(Hash *h) {
         h->buckets = static_cast<HashEntry **>(mem_calloc(size_t(h->max) + 1, sizeof(HashEntry *)));
 }
 
-static inline bool entry_matches(const HashEntry *e, const char *key, u32 len, u16 code) {
-    return e->hash == code && e->key_length == len && memcmp(e->key, key, len) == 0;
+// Keys are mostly short words: a byte loop answers them without a library call.
+static inline bool same_key(const char *a, const char *b, u32 len) {
+    if (len > 16) return memcmp(a, b, len) == 0;
+    for (u32 i = 0; i < len; i++)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
-static void free_entry(HashEntry *e) {
-    mem_free(e->key);
-    mem_free(e);
+static inline bool entry_matches(const HashEntry *e, const char *key, u32 len, u16 code) {
+    return e->hash == code && e->key_length == len && same_key(e->key, key, len);
 }
+
+// An entry and its key copy are one block, the key right after the record: a lookup that
+// compares keys reads the memory it has just read the hash code from.
+static HashEntry *new_entry(const char *key, u32 len) {
+    HashEntry *e = static_cast<HashEntry *>(mem_alloc(sizeof(HashEntry) + len + 1));
+    e->key = reinterpret_cast<char *>(e + 1);
+    memcpy(e->key, key, len);
+    e->key[len] = '\0';
+    e->key_length = u16(len);
+    return e;
+}
+
+static void free_entry(HashEntry *e) { mem_free(e); }
 
 // An entry is leaving its chain (prev is the entry before it, or null at the head). If the
 // iterator stands on it, step the iterator back to the entry before, or to the end of the
@@ -106,12 +127,10 @@ int hash_store(Hash *h, const char *key, u32 len, Scalar *value, u16 code) {
         return 1;
     }
 
-    HashEntry *e = static_cast<HashEntry *>(mem_alloc(sizeof(HashEntry)));
+    HashEntry *e = new_entry(key, len);
     e->next = *head;
-    e->key = copy_string_n(key, len);
     e->value = value;
     e->hash = code;
-    e->key_length = u16(len);
     *head = e;
 
     if (!e->next) {

@@ -6,7 +6,8 @@
 
 struct HashEntry {
     HashEntry *next;
-    char *key;      // private copy with a terminating zero byte
+    char *key;      // private copy with a terminating zero byte, in the same block as the
+                    // record (a dbm iteration's pseudo-entry has its own)
     Scalar *value;  // a Symbol in a symbol table
     u16 hash;
     u16 key_length;

@@ -32,6 +32,8 @@ static Scalar *free_list;
 
 // Buffers below this size stay with a freed record for its next use.
 constexpr u16 KEPT_BUFFER_SIZE = 128;
+// The least room scalar_new gives a record that needs a buffer.
+constexpr u32 SMALLEST_BUFFER = 16;
 // Room for any number printed with "%.20g".
 constexpr u32 NUMBER_TEXT_SIZE = 30;
 // The line reader hands its input over in chunks of at most this many bytes.
@@ -102,7 +104,10 @@ Scalar *scalar_new(u32 n) {
     } else {
         s = (Scalar *)mem_calloc(1, sizeof(Scalar));
     }
-    if (n > 0 && s->size < (u64)n + 1) grow_to(s, (u64)n + 1);  // a recycled buffer may do
+    // A recycled buffer may do. A new one is never smaller than SMALLEST_BUFFER, the least
+    // the allocator hands out anyway: recycled records then fit most short texts (words,
+    // fields, numbers) without a reallocation.
+    if (n > 0 && s->size < (u64)n + 1) grow_to(s, n < SMALLEST_BUFFER ? SMALLEST_BUFFER : (u64)n + 1);
     return s;
 }
 
@@ -330,16 +335,19 @@ void scalar_copy_slow(Scalar *d, Scalar *s) {
     if (s->flags) {
         if (s->flags & SCALAR_TEMP) {
             // The temporary dies at the end of the statement: take its buffer instead of
-            // copying it.
+            // copying it, and leave it the old one, which it keeps for its next use as a
+            // freed record would.
             scalar_undo_cut(d);
-            mem_free(d->text);
+            char *old = d->text;
+            u16 old_size = d->size;
             d->text = s->text;
             d->size = s->size;
             d->length = s->length;
             d->state = s->state;
             d->flags = (u8)(s->flags & ~SCALAR_TEMP);
-            s->text = nullptr;
-            s->size = 0;
+            if (old) old[0] = '\0';
+            s->text = old;
+            s->size = old_size;
             s->length = 0;
             s->flags = 0;
             s->state = STATE_NORMAL;

@@ -149,7 +149,7 @@ TEST(HashSplit, FailedEnlargementKeepsTheSize) {
     Hash *h = hash_new(128);
     for (const char *k : {"a", "b", "c", "d", "e"}) store(h, k);
     Scalar *v = scalar_make("f", 1);
-    mem_fail_after(3);  // entry, key copy, then the enlargement fails
+    mem_fail_after(2);  // the entry with its key copy, then the enlargement fails
     hash_store(h, "f", 1, v, 0);
     mem_fail_after(0);
     EXPECT_EQ(h->max, 7);

@@ -294,12 +294,17 @@ TEST(ScalarCopy, TemporaryHandsOverItsBuffer) {
     ASSERT_TRUE(t->flags & SCALAR_TEMP);
     char *buffer = t->text;
     Scalar *d = make("old value");
+    char *old_buffer = d->text;
+    u16 old_size = d->size;
     scalar_copy(d, t);
     EXPECT_EQ(d->text, buffer);
     EXPECT_EQ(text_of(d), "hello");
     EXPECT_EQ(d->flags, SCALAR_TEXT_VALID);
-    EXPECT_EQ(t->text, nullptr);
-    EXPECT_EQ(t->size, 0);
+    // The temporary is left empty, keeping the destination's old buffer for its next use.
+    EXPECT_EQ(t->text, old_buffer);
+    EXPECT_EQ(t->size, old_size);
+    EXPECT_EQ(t->length, 0);
+    EXPECT_EQ(t->text[0], '\0');
     EXPECT_EQ(t->flags, 0);
 
     Scalar *kept = make("kept");

@@ -152,3 +152,26 @@ $[ = 1; @b = (7, 8, 9); $one = 1; print $b[$one], " ", $b[$one + 2], "\n";
 1 2 3 60
 Assignment to non-creatable value, subscript -10 at script.wk line 7.
 7 9
+
+=== elements stepped as statements yield the old or new value
+# The value of a subroutine's last statement, in scalar and in list context.
+--- script
+sub post { $h{$_[0]}++; }
+sub pre { ++$h{$_[0]}; }
+sub down { $a[$_[0]]--; }
+$x = &post("k"); $y = &post("k"); $z = &pre("k");
+print "[$x][$y][$z][$h{k}]\n";
+$h{'str'} = "az"; $w = &post("str"); print "$w $h{'str'}\n";
+$a[2] = 5; $v = &down(2); print "$v $a[2] $#a\n";
+$u = &down(4); print "[$u] $a[4] $#a\n";
+@l = (&post("k"), &pre("k")); print "@l $h{k}\n";
+foreach $w (split(' ', " b a b c b")) { $count{$w}++; }
+foreach $w (sort keys %count) { print "$w=$count{$w} "; }
+print "\n";
+--- stdout
+[][1][3][3]
+az ba
+5 4 2
+[] -1 4
+3 5 5
+a=1 b=3 c=1 

@@ -186,3 +186,16 @@ for ($i = 1; $i < @s; $i++) { $ok = 0 if $s[$i - 1] > $s[$i] || $s[$i] != $t[$i]
 print scalar(@s), " $ok\n";
 --- stdout
 20000 1
+
+=== texts that share eight bytes or more are ordered by every byte
+# Zero bytes and bytes above 127 around the eighth place, forward and reversed.
+--- script
+@s = ("abcdefghij", "abcdefgh", "abcdefghi", "abcdefgh\0", "abcdefg", "abcdefgh\xff",
+      "abcdefgha", "abcdefghij\0", "abcdefgg\xff\xff", "\x80", "\x7f", "abcdefgh\0\0");
+foreach $x (sort @s) { print "[", unpack("H*", $x), "]"; }
+print "\n";
+foreach $x (sort { $b cmp $a } @s) { print "[", unpack("H*", $x), "]"; }
+print "\n";
+--- stdout
+[61626364656667][6162636465666767ffff][6162636465666768][616263646566676800][61626364656667680000][616263646566676861][616263646566676869][6162636465666768696a][6162636465666768696a00][6162636465666768ff][7f][80]
+[80][7f][6162636465666768ff][6162636465666768696a00][6162636465666768696a][616263646566676869][616263646566676861][61626364656667680000][616263646566676800][6162636465666768][6162636465666767ffff][61626364656667]
