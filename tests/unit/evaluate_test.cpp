@@ -105,7 +105,7 @@ protected:
             fn();
         } catch (Unwind &u) {
             EXPECT_EQ(u.value, JUMP_EVAL);
-            message = text_of(symbol_value(sym("@")));
+            message = reports();
         }
         eval_depth = 0;
         loop_top = -1;

@@ -198,7 +198,7 @@ TEST_F(ExecTest, AJumpToAMissingLabelIsFatal) {
     EXPECT_THROW(cmd_exec(list({w}), CONTEXT_SCALAR, -1), Unwind);
     // The error went to the eval, which found its entry under the loop's.
     EXPECT_EQ(loop_top, 0);
-    EXPECT_EQ(text_of(symbol_value(sym("@"))), "Bad label: NOWHERE at test.wk line 1.\n");
+    EXPECT_EQ(reports(), "Bad label: NOWHERE at test.wk line 1.\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -259,7 +259,7 @@ TEST_F(ExecTest, AnErrorInsideACallPutsTheFrameBackWhenTheSaveStackUnwinds) {
     EXPECT_EQ(current_frame, nullptr);
     EXPECT_EQ(symbol_array(sym("_")), outer_args);
     EXPECT_EQ(symbol_subroutine(sym("fail"))->depth, 0);
-    EXPECT_EQ(text_of(symbol_value(sym("@"))), "boom\n");
+    EXPECT_EQ(reports(), "boom\n");
 }
 
 TEST_F(ExecTest, ASignalHandlerRunsOnItsOwnStackWithTheSignalName) {

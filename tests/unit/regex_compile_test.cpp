@@ -57,7 +57,7 @@ Regex *compile(const std::string &pattern, int fold = 0) {
         return regex_compile(text.data(), text.data() + text.size(), fold);
     } catch (const Unwind &) {
         ADD_FAILURE() << "pattern /" << pattern << "/ failed: "
-                      << scalar_to_string(symbol_value(symbol_lookup("@", 0)));
+                      << reports();
         return nullptr;
     }
 }
@@ -738,7 +738,7 @@ TEST_F(RegexCompileTest, RandomPatternsCompileCleanlyOrFailWithAMessage) {
             regex_free(r);
         } catch (const Unwind &) {
             failed++;
-            std::string message = scalar_to_string(symbol_value(symbol_lookup("@", 0)));
+            std::string message = reports();
             EXPECT_TRUE(message.rfind("/" + original + "/: ", 0) == 0 ||
                         message.rfind("Can't do {", 0) == 0)
                 << original << " -> " << message;

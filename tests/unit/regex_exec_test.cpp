@@ -40,8 +40,6 @@ protected:
     }
 };
 
-std::string error_text() { return scalar_to_string(symbol_value(symbol_lookup("@", 0))); }
-
 // Compiles a copy of the pattern; null when it does not compile.
 Regex *compile(const std::string &pattern, int fold = 0) {
     std::string text = pattern;
@@ -84,12 +82,12 @@ std::string run(Regex *r, std::string &subject, const Options &o, Scalar *studie
 
 std::string match(const std::string &pattern, std::string subject, Options o = {}) {
     Regex *r = compile(pattern, o.fold);
-    if (!r) return "does not compile: " + error_text();
+    if (!r) return "does not compile: " + reports();
     std::string d;
     try {
         d = run(r, subject, o);
     } catch (const Unwind &) {
-        d = "error: " + error_text();
+        d = "error: " + reports();
     }
     regex_free(r);
     return d;
@@ -439,7 +437,7 @@ std::string error_after(const std::string &pattern, void (*spoil)(Regex *)) {
     try {
         regex_exec(r, s.data(), s.data() + 2, s.data(), 0, nullptr, 1);
     } catch (const Unwind &) {
-        result = error_text();
+        result = reports();
     }
     regex_free(r);
     return result;
@@ -453,7 +451,7 @@ TEST_F(RegexExecTest, BadArgumentsAndCorruptedPrograms) {
         regex_exec(nullptr, nullptr, nullptr, nullptr, 0, nullptr, 1);
         ADD_FAILURE() << "no error";
     } catch (const Unwind &) {
-        EXPECT_EQ(error_text(), "NULL regexp parameter.\n");
+        EXPECT_EQ(reports(), "NULL regexp parameter.\n");
     }
     EXPECT_EQ(error_after("ab", [](Regex *r) { r->program[0] = 0; }),
               "/ab/: corrupted regexp program.\n");
@@ -702,7 +700,7 @@ TEST_F(RegexExecTest, RandomPatternsAgainstReference) {
                 try {
                     got = run(r, copy, o);
                 } catch (const Unwind &) {
-                    ADD_FAILURE() << what << ": " << error_text();
+                    ADD_FAILURE() << what << ": " << reports();
                     continue;
                 }
                 std::string want = ref.exec(subject, o);
