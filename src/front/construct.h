@@ -9,6 +9,15 @@
 #include "tree/tree.h"
 
 // ---------------------------------------------------------------------------------------
+// Releasing whole trees, each with everything it owns (command.cpp, expr.cpp; expressions
+// and subroutines in front/free.h)
+
+void free_commands(Command *list);
+void free_pattern(SearchPattern *p);
+// Releases a Symbol's format chain: every FormatLine's expression, values text, literal.
+void format_free(FormatLine *lines);
+
+// ---------------------------------------------------------------------------------------
 // Construction state (command.cpp)
 
 // The line on which the current statement began, NO_LINE when none: the lexer lowers it to
