@@ -348,9 +348,11 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
             Scalar **st = stack_grow(top, 1);
             st[++top] = &scalar_undef;
         }
-        // A list that failed is never reused: the cache forgets it.
+        // A list that failed is never reused: the cache forgets it. A text that failed to
+        // compile never became the cached list, so its statements are freed here too.
+        bool cached = caching && tree == cached_list;
         if (caching) cache_empty(true);
-        else free_commands(tree);
+        if (!cached) free_commands(tree);
         tree = nullptr;
         tree_kept = false;
         eval_tree = nullptr;

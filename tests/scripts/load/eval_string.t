@@ -260,3 +260,20 @@ print scalar(@y), "\n";
 --- stdout
 undef: out
 0
+
+=== an interpolated text that fails to compile leaves nothing behind
+# The statements parsed after the error are freed with the rest of the failed text, also
+# when the text is one the eval cache would have kept (leak-checked under the sanitizers).
+--- script
+for $c (0, 1, 'x') {
+    eval "&$c; print 'ran ';";
+    print $@ ? "failed\n" : "compiled\n";
+}
+$c = 'y';
+eval "print 'a' ; &$c + ; print 'b';";
+print $@ ? "failed\n" : "compiled\n";
+--- stdout
+failed
+failed
+failed
+failed
