@@ -431,7 +431,8 @@ static void restore_hints(SearchPattern *pat) {
 static char *split_buffer;
 static u32 split_buffer_size;
 
-i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *marks) {
+i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *marks,
+             Array *into) {
     i32 m0 = marks[0];
     Scalar *subject = slot(m0 + 1);
     if (!pat) fatal_error("panic: do_split");
@@ -469,9 +470,9 @@ i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *
     Symbol *dest = pat->replacement && pat->replacement->count >= 1
                        ? pat->replacement->arg[1].p.sym
                        : nullptr;
-    if (dest && symbol_array(dest) &&
-        (context == CONTEXT_SCALAR || (pat->flags & PAT_ONCE_ONLY))) {
-        Array *a = symbol_array(dest);
+    if (into || (dest && symbol_array(dest) &&
+                 (context == CONTEXT_SCALAR || (pat->flags & PAT_ONCE_ONLY)))) {
+        Array *a = into ? into : symbol_array(dest);
         if (!(a->flags & ARRAY_OWNING)) {
             a->flags |= ARRAY_OWNING;
             for (i32 i = 0; i <= a->fill; i++) a->elements[i] = nullptr;

@@ -14,4 +14,7 @@ void pattern_found_constant(SearchPattern *pat, const char *text, u32 length, co
                             u32 n);
 // split of the value above marks[0] by pattern with a 16-bit limit (0: no limit); the
 // fields in list context, their count in target in scalar context. Returns the new top.
-i32 do_split(Scalar *target, SearchPattern *pattern, i16 limit, int context, i32 *marks);
+// With into, the fields go straight into that Array (as into a pattern's own array), its
+// Scalars reused in place.
+i32 do_split(Scalar *target, SearchPattern *pattern, i16 limit, int context, i32 *marks,
+             Array *into = nullptr);

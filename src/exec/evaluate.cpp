@@ -925,7 +925,7 @@ static i32 perform(Frame &f, i32 top) {
 
 // Which direct form, if any, a code may take; the node's operands decide the rest.
 enum : u8 { DIRECT_NONE, DIRECT_BINARY, DIRECT_STEP, DIRECT_LIST, DIRECT_CALL, DIRECT_ELEMENT,
-            DIRECT_MATCH };
+            DIRECT_MATCH, DIRECT_SPLIT_FILL };
 static constexpr std::array<u8, OP_COUNT> direct_codes = [] {
     std::array<u8, OP_COUNT> t{};
     for (u16 code : {OP_SASSIGN, OP_CONCAT, OP_POW, OP_MULTIPLY, OP_DIVIDE, OP_MODULO, OP_ADD,
@@ -937,6 +937,7 @@ static constexpr std::array<u8, OP_COUNT> direct_codes = [] {
     t[OP_SUBR] = DIRECT_CALL;
     for (u16 code : {OP_AELEM, OP_LAELEM, OP_HELEM, OP_LHELEM}) t[code] = DIRECT_ELEMENT;
     t[OP_MATCH] = DIRECT_MATCH;
+    t[OP_AASSIGN] = DIRECT_SPLIT_FILL;
     return t;
 }();
 
@@ -1187,6 +1188,52 @@ static inline bool direct_match(const OpNode *node) {
     return base + 1;
 }
 
+// The statement a foreach over a split puts before its loop, @hidden = (split ...), with
+// a constant pattern and plain operands: the split fills the hidden array itself.
+static inline bool split_fill_node(const OpNode *node) {
+    if (node->count != 2 || (node->flags & FLAG_LOCAL)) return false;
+    const Operand &l = node->arg[1], &r = node->arg[2];
+    if ((l.kind != A_EXPR && l.kind != A_LEXPR) || r.kind != A_EXPR || !(r.flags & FLAG_LIST))
+        return false;
+    const OpNode *left = l.p.node, *list = r.p.node;
+    if (!left || left->op != OP_LARRAY || left->count != 1 ||
+        operand_kind(left->arg[1]) != A_STAB)
+        return false;
+    Array *a = symbol_array(left->arg[1].p.sym);
+    if (!a || !(a->flags & ARRAY_HIDDEN)) return false;
+    if (!list || list->op != OP_LIST || list->count != 1 || list->arg[1].kind != A_EXPR ||
+        !(list->arg[1].flags & FLAG_LIST))
+        return false;
+    const OpNode *split = list->arg[1].p.node;
+    if (!split || split->op != OP_SPLIT || split->count != 3 || !simple_operand(split->arg[1]))
+        return false;
+    const SearchPattern *pat = split->arg[2].p.pat;
+    if (operand_kind(split->arg[2]) != A_SPAT || !pat || pat->runtime ||
+        (pat->flags & PAT_ONCE_ONLY))
+        return false;
+    return split->arg[3].kind == A_NULL || simple_operand(split->arg[3]);
+}
+
+// The list assignment would copy each field into a new Scalar of the emptied array; as no
+// name reaches the hidden array's elements, the split writes the fields into them instead.
+// The result is the assignment's: the elements in list context, their count otherwise.
+[[gnu::noinline]] static i32 evaluate_split_fill(OpNode *node, int context, i32 top) {
+    Array *a = symbol_array(node->arg[1].p.node->arg[1].p.sym);
+    OpNode *split = node->arg[2].p.node->arg[1].p.node;
+    Scalar **st = room(top, 3);
+    st[top + 1] = simple_value(split->arg[1]);
+    st[top + 2] = &scalar_undef;
+    st[top + 3] = split->arg[3].kind == A_NULL ? &scalar_undef : simple_value(split->arg[3]);
+    i32 marks[MARK_COUNT];
+    for (int i = 0; i < MARK_COUNT; i++) marks[i] = top + (i < 3 ? i : 3);
+    i16 limit = number_to_int16(scalar_to_number(st[top + 3]));
+    i32 end = do_split(split->target, split->arg[2].p.pat, limit, CONTEXT_LIST, marks, a);
+    if (context == CONTEXT_LIST) return end;
+    scalar_set_number(node->target, (double)(end - top));
+    slot(top + 1) = node->target;
+    return top + 1;
+}
+
 static inline bool step_node(const OpNode *node, int context) {
     return node->count == 1 && context == CONTEXT_SCALAR &&
            node->arg[1].kind == A_LVAL && (node->arg[1].flags & (FLAG_PREFIX | FLAG_POSTFIX));
@@ -1249,6 +1296,8 @@ i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
             if (direct_element(node)) return evaluate_element(node, top);
         } else if (direct == DIRECT_MATCH) {
             if (direct_match(node)) return evaluate_match(node, context, top);
+        } else if (direct == DIRECT_SPLIT_FILL) {
+            if (split_fill_node(node)) return evaluate_split_fill(node, context, top);
         }
     }
     return evaluate_operands(node, context, top, passing);

@@ -941,6 +941,7 @@ static Command *foreach_loop(char *label, int line, Symbol *var, OpNode *list,
             var, set_label(label, make_compound_command(while_cmd, 1, list, pair.main, pair.alt))));
     }
     Symbol *hidden = symbol_add_array(symbol_generate());
+    symbol_array(hidden)->flags |= ARRAY_HIDDEN;
     OpNode *each = op_build(OP_ARRAY, 1, op_item(A_STAB, hidden));
     Command *loop = finish_loop(make_foreach(
         var, set_label(label, make_compound_command(while_cmd, 0, each, pair.main, pair.alt))));

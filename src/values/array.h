@@ -4,7 +4,12 @@
 
 #include "values/scalar.h"
 
-enum : u8 { ARRAY_OWNING = 0x01 };
+enum : u8 {
+    ARRAY_OWNING = 0x01,
+    // The hidden array a foreach over a list copies its list into: no name of the script
+    // reaches its elements, so a new list may reuse them in place.
+    ARRAY_HIDDEN = 0x02,
+};
 
 struct Array {
     Scalar **elements;  // slot 0 of the live elements

@@ -107,7 +107,8 @@ Scalar *scalar_new(u32 n) {
     // A recycled buffer may do. A new one is never smaller than SMALLEST_BUFFER, the least
     // the allocator hands out anyway: recycled records then fit most short texts (words,
     // fields, numbers) without a reallocation.
-    if (n > 0 && s->size < (u64)n + 1) grow_to(s, n < SMALLEST_BUFFER ? SMALLEST_BUFFER : (u64)n + 1);
+    if (n > 0 && s->size < (u64)n + 1)
+        grow_to(s, n < SMALLEST_BUFFER ? SMALLEST_BUFFER : (u64)n + 1);
     return s;
 }
 

@@ -231,3 +231,64 @@ in
 Bad label: <null> at script.wk line 3.
 --- status
 255
+
+=== a foreach over a split sees the fields of each pass afresh
+# Fewer fields than the pass before, an assignment to the loop variable, nested splits, a
+# limit, the loop variable as the subject, a recursive call, and trailing empty fields.
+--- script
+@lines = ("a b  c", " d e", "", "f,g;h i", "x");
+foreach $l (@lines) {
+    $_ = $l;
+    $n = 0;
+    foreach $w (split(' ')) { $n++; $w = "changed"; print "[$w]"; }
+    print " $n\n";
+}
+foreach $l (@lines) {
+    foreach $w (split(/ /, $l)) {
+        foreach $p (split(/[,;]/, $w)) { print "<$p>"; }
+        print "|";
+    }
+    print "\n";
+}
+$_ = "p q r";
+foreach $w (split(' ', $_, 2)) { print "{$w}"; }
+print "\n";
+$s = "1 2 3";
+foreach $s (split(' ', $s)) { print "($s)"; }
+print " $s\n";
+sub walk {
+    local($d) = @_;
+    foreach $w (split(/-/, "a$d-b$d")) {
+        print "$w ";
+        &walk($d + 1) if $d < 2;
+        print "$w. ";
+    }
+}
+&walk(0);
+print "\n";
+$_ = "one two";
+@r = (&foreach_value());
+sub foreach_value { foreach $x (split) { print "$x;"; } }
+print "\n";
+$t = "a:b:c:::";
+foreach $w (split(/:/, $t)) { print "[$w]"; }
+print "\n";
+foreach $w (split(/:/, $t, -1)) { print "[$w]"; }
+print "\n";
+--- stdout
+[changed][changed][changed] 3
+[changed][changed] 2
+ 0
+[changed][changed] 2
+[changed] 1
+<a>|<b>||<c>|
+|<d>|<e>|
+
+<f><g><h>|<i>|
+<x>|
+{p}{q r}
+(1)(2)(3) 1 2 3
+a0 a1 a2 a2. b2 b2. a1. b1 a2 a2. b2 b2. b1. a0. b0 a1 a2 a2. b2 b2. a1. b1 a2 a2. b2 b2. b1. b0. 
+one;two;
+[a][b][c]
+[a][b][c][][][]
