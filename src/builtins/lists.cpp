@@ -343,13 +343,12 @@ static void sort_by_routine(Scalar **v, i32 n, Command *body, SymbolTable *packa
     merge_sort(v, buffer.p, n, compare);
 }
 
-// The Symbol a $name operand names: a *name value stands for its Symbol (its text is the
-// Symbol's body, no name), any other value for the Symbol of that name.
+// The Symbol a $name operand names: a *name value stands for its Symbol (a Symbol itself
+// for the one it stands for), any other value for the Symbol of that name.
 static Symbol *routine_named_by(Scalar *value) {
-    if (is_symbol(value)) {
-        if (value->magic && value->magic->magic_kind == 'X')
-            return static_cast<Symbol *>(value->magic->value.pointer);
-        return symbol_body(value)->effective ? symbol_body(value)->effective : value;
+    if (Symbol *sym = glob_value_symbol(value)) {
+        if (sym != value) return sym;
+        return symbol_body(sym)->effective ? symbol_body(sym)->effective : sym;
     }
     return symbol_lookup(scalar_to_string(value), SYMBOL_CREATE);
 }

@@ -224,13 +224,10 @@ static const char *scan_spec(const char *p, const char *end, Spec &spec, Argumen
 static void put_string(Scalar *t, const Spec &spec, Scalar *v) {
     u32 n;
     const char *s = scalar_text(v, &n);
-    if (is_symbol_body(s, n)) {
+    if (Symbol *sym = glob_value_symbol(v)) {
         static Scalar *name;  // the token buffer, kept from call to call
         if (!name) name = scalar_new(0);
-        Scalar *full = scalar_temp_copy(&scalar_no);
-        symbol_effective_full_name(full, v);
-        scalar_set_text(name, "*", 1);
-        scalar_append_scalar(name, full);
+        symbol_glob_text(name, sym);
         s = name->text;
         n = name->length;
     }

@@ -56,7 +56,7 @@ Scalar *vec_get(OpNode *node, Scalar *subject, Scalar *s, Scalar *offset_value,
     // position, is taken in full so that every byte of a string can be reached.
     i64 pos = offset * width;
     double value = 0;
-    if (pos >= 0 && width >= 1 && !(lvalue && is_symbol(s))) {
+    if (pos >= 0 && width >= 1 && !(lvalue && glob_value_symbol(s))) {
         i64 need = (pos + width + 7) / 8;
         if (lvalue && need > TEXT_SIZE_LIMIT) allocation_too_large((unsigned long)need + 1);
         if (lvalue) grow_zeroed(s, (u32)need);
@@ -79,7 +79,7 @@ void vec_store(Scalar *s, Scalar *stored) {
     u32 value = (u32)number_to_int32(scalar_to_number(stored));
     s->magic_kind = 0;
     stored->magic = nullptr;
-    if (s->state == STATE_FREE || s == &scalar_undef || is_symbol(s)) return;
+    if (s->state == STATE_FREE || s == &scalar_undef || glob_value_symbol(s)) return;
     u32 byte = lvalue_offset(stored);
     u32 width = lvalue_length(stored) & 0xff, bit = lvalue_length(stored) >> 8;
     u32 bytes = width == 8 ? 1 : width == 16 ? 2 : width == 32 ? 4 : width < 8 ? 1 : 0;

@@ -202,7 +202,8 @@ static i32 eval_operand(Frame &f, int i, Operand &op, u16 kind, u16 flags, i32 t
         symbol_add_array(sym);
         symbol_add_hash(sym);
         if (!symbol_file_handle(sym)) symbol_file_handle(sym) = filehandle_new();
-        return push(top, sym);
+        // A copy naming the Symbol: its text is the name, never the body's addresses.
+        return push(top, scalar_temp_copy(sym));
     }
     case A_LSTAR:
         f.subject = op.p.sym;

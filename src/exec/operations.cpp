@@ -416,11 +416,7 @@ Symbol *handle_symbol(OpNode *node, Scalar *value) {
     Operand &op = node->arg[1];
     if (node->count < 1 || operand_kind(op) == A_NULL) return nullptr;  // the default
     if (operand_kind(op) == A_WORD) return op.p.sym;
-    if (value && is_symbol(value)) {  // a *name value: the Symbol it names
-        if (value->magic && value->magic->magic_kind == 'X')
-            return static_cast<Symbol *>(value->magic->value.pointer);
-        return value;
-    }
+    if (Symbol *sym = glob_value_symbol(value)) return sym;  // a *name value: its Symbol
     return symbol_lookup(scalar_to_string(value), SYMBOL_CREATE);
 }
 

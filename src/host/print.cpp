@@ -91,10 +91,7 @@ int io_print(Scalar *value, HostStream *stream) {
             return !stream_error(stream);
         }
     }
-    if (is_symbol(value)) {  // a *name value prints as *package'name
-        Symbol *sym = value;
-        if (value->magic && value->magic->magic_kind == 'X')
-            sym = static_cast<Symbol *>(value->magic->value.pointer);
+    if (Symbol *sym = glob_value_symbol(value)) {  // a *name value prints as *package'name
         Scalar *name = scalar_temp_copy(&scalar_no);
         scalar_set_text(name, "*", 1);
         Scalar *full = scalar_temp_copy(&scalar_no);

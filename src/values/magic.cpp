@@ -537,24 +537,28 @@ static void set_special(Scalar *record, Scalar *stored) {
 // ---------------------------------------------------------------------------------------
 // Store actions of the other kinds
 
-// *name = value: a *name value makes the name an alias already (the copy carries the
-// body); a text aliases the name it names; the empty text gives the name fresh slots until
-// the block ends. The slots the name had before are left as they are, never freed: other
+// *name = value: a *name value makes the name an alias already (the copy placed the other
+// name's body); a text aliases the name it names, even one whose bytes look like a body; the
+// empty text gives the name fresh slots until the block ends. The slots the name had before are left as they are, never freed: other
 // names aliased to them, local's save entries, @_ and foreach variables may still point
 // at them, and nothing records when the last of those lets go. Only fresh slots given by
 // the same assignment earlier in the block go back to the save stack (save_stack.cpp).
 static void assign_symbol(Symbol *sym) {
     const char *text = sym->flags && sym->text ? sym->text : "";
     u32 n = sym->flags ? sym->length : 0;
-    if (is_symbol_body(text, n)) return;
+    if (symbol_take_placed_body(sym)) return;
     if (n) {
         char *name = copy_string_n(text, n);
+        // Until the other name's body comes in, sym must not read as a Symbol with the
+        // addresses of a stored text: the lookup may meet sym itself.
+        sym->text[0] = '\0';
         Symbol *other = symbol_lookup(name, SYMBOL_CREATE);
         mem_free(name);
         symbol_add_array(other);
         symbol_add_hash(other);
         if (!symbol_file_handle(other)) symbol_file_handle(other) = filehandle_new();
         scalar_copy(sym, other);
+        symbol_take_placed_body(sym);  // no store action follows this copy
         return;
     }
     schedule_symbol_clear(sym);
@@ -562,6 +566,22 @@ static void assign_symbol(Symbol *sym) {
     // The clearing entry knows the fresh slots by their value Scalar: a repeated
     // assignment hands them back to the save stack instead of losing them.
     save_stack->elements[save_stack->fill]->value.pointer = symbol_value(sym);
+}
+
+// A store into a *name copy: unless the value still is that copy's text, it changed
+// (chop, s///, tr, .=, substr, read, a number) and is plain text from now on.
+static void check_glob_mark(Scalar *record, Scalar *stored) {
+    Symbol *sym = static_cast<Symbol *>(record->value.pointer);
+    bool same = false;
+    if (stored->flags && stored->text && sym && is_symbol(sym)) {
+        Scalar *text = scalar_new(0);
+        symbol_glob_text(text, sym);
+        same = text->length == stored->length && memcmp(text->text, stored->text, text->length) == 0;
+        scalar_free(text);
+    }
+    if (same) return;
+    stored->magic = nullptr;
+    scalar_free(record);
 }
 
 // $#name = n: the array's last index becomes n - $[.
@@ -638,7 +658,10 @@ void magic_set(Scalar *record, Scalar *stored) {
     case 'v':
         vec_store(record, stored);
         break;
-    default:  // 'X': a copied *name value has no store action
+    case 'X':
+        check_glob_mark(record, stored);
+        break;
+    default:
         break;
     }
 }

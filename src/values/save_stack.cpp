@@ -20,10 +20,19 @@ Scalar *save_push_entry(u8 kind) {
     return e;
 }
 
+// A Symbol (local(*x)) keeps a copy of its body itself, which never leaves the save stack:
+// its slots then have two users, as after an alias.
 void save_scalar_value(Scalar *s) {
     array_push(save_stack, s);
     Scalar *copy = scalar_new(0);
-    scalar_copy(copy, s);
+    if (is_symbol(s)) {
+        symbol_body(s)->symbol_flags |= SYMBOL_SHARED;
+        scalar_set_text(copy, s->text, s->length);
+        copy->value = s->value;
+        reinterpret_cast<SymbolBody *>(copy->text)->symbol_flags |= SYMBOL_SHARED;
+    } else {
+        scalar_copy(copy, s);
+    }
     array_push(save_stack, copy);
 }
 
@@ -225,6 +234,7 @@ void unwind_save_stack(i32 depth) {
             // body that comes back.
             if (holds_untouched_slots(s, e)) symbol_release_slots(s, symbol_body(s));
             if (!restore_body_in_place(s, e)) scalar_take(s, e);  // consumes the copy
+            if (is_symbol(s)) symbol_note_placed_body(s);  // the body it had comes back
             if (s->magic) magic_set(s->magic, s);
             continue;
         }

@@ -308,25 +308,47 @@ void scalar_set_number_slow(Scalar *s, double x) {
     s->number_valid = 1;
 }
 
-// A copied *name value carries an X magic record duplicated from the source's own, so the
-// copy still names its Symbol. Both bodies are marked shared: the slots now have two users.
-static void copy_symbol_reference(Scalar *d, Scalar *s) {
-    if (is_symbol_body(s->text, s->length)) {
-        reinterpret_cast<SymbolBody *>(s->text)->symbol_flags |= SYMBOL_SHARED;
-        reinterpret_cast<SymbolBody *>(d->text)->symbol_flags |= SYMBOL_SHARED;
+// The 'X' record of a *name copy: what makes it one (its bytes never do).
+static bool has_glob_mark(const Scalar *s) { return s->magic && s->magic->magic_kind == 'X'; }
+
+static void drop_glob_mark(Scalar *s) {
+    if (!has_glob_mark(s)) return;
+    scalar_free(s->magic);
+    s->magic = nullptr;
+}
+
+// d = a *name value (sym, or a copy of it). A Symbol becomes an alias: it takes sym's body,
+// whose slots then have two users (both bodies are marked shared), and the store action that
+// follows finds the body noted. Any other value takes the text "*package'name" and, unless
+// it has magic of its own, an 'X' record duplicated from sym's record, naming sym.
+static void copy_glob_value(Scalar *d, Symbol *sym) {
+    if (is_symbol_scalar(d)) {
+        if (d != sym) {
+            symbol_body(sym)->symbol_flags |= SYMBOL_SHARED;
+            scalar_undo_cut(d);
+            scalar_set_text(d, sym->text, SYMBOL_BODY_SIZE);
+            d->value = sym->value;
+            symbol_body(d)->symbol_flags |= SYMBOL_SHARED;
+        }
+        symbol_note_placed_body(d);
+        return;
     }
-    if (d->magic && d->magic->magic_kind == 'X') {
-        scalar_free(d->magic);
-        d->magic = nullptr;
-    }
+    scalar_undo_cut(d);
+    symbol_glob_text(d, sym);
+    drop_glob_mark(d);
     if (!d->magic) {
-        d->magic = scalar_duplicate(s->magic);
+        d->magic = scalar_duplicate(sym->magic);
         if (d->magic) d->magic->magic_kind = 'X';
     }
 }
 
 void scalar_copy_slow(Scalar *d, Scalar *s) {
     if (d == s || d == &scalar_undef) return;
+    if (Symbol *sym = glob_value_symbol(s)) {
+        copy_glob_value(d, sym);
+        return;
+    }
+    drop_glob_mark(d);  // any other value is plain, whatever it was before
     if (!s) {
         drop_search_state(d);
         d->flags = 0;
@@ -358,7 +380,6 @@ void scalar_copy_slow(Scalar *d, Scalar *s) {
         }
         d->number_valid = s->number_valid;
         d->value = s->value;
-        if (!s->number_valid && is_symbol_body(d->text, d->length)) copy_symbol_reference(d, s);
     } else if (s->number_valid) {
         scalar_set_number(d, s->value.number);
     } else {
@@ -406,6 +427,12 @@ void scalar_take(Scalar *d, Scalar *s) {
     d->number_valid = s->number_valid;
     d->value = s->value;
     if (s->flags & SCALAR_FAST_SEARCH) d->state = s->state;
+    // A *name copy's mark goes with its text; a value that was one is plain text now.
+    drop_glob_mark(d);
+    if (has_glob_mark(s) && !d->magic) {
+        d->magic = s->magic;
+        s->magic = nullptr;
+    }
     scalar_free(s->magic);
     mem_free(s);
 }

@@ -39,7 +39,11 @@ static SymbolTable *record_table(Scalar *record) {
 }
 
 static void attach_symbol_record(Symbol *sym, const char *name, u32 len, SymbolTable *table) {
-    if (sym->magic) return;
+    if (is_symbol_scalar(sym)) return;
+    // A table slot assigned a value before it became a Symbol may carry that value's record
+    // (a *name copy's 'X'): the Symbol's own record takes its place.
+    scalar_free(sym->magic);
+    sym->magic = nullptr;
     scalar_attach_magic(sym, sym, '*', name, len);
     Scalar *record = sym->magic;
     scalar_grow(record, len + 1 + sizeof table);
@@ -193,6 +197,41 @@ void symbol_full_name(Scalar *dest, Symbol *sym) {
 void symbol_effective_full_name(Scalar *dest, Symbol *sym) {
     Symbol *effective = is_symbol(sym) ? symbol_body(sym)->effective : nullptr;
     symbol_full_name(dest, effective ? effective : sym);
+}
+
+Symbol *glob_value_symbol(Scalar *s) {
+    if (!s) return nullptr;
+    if (is_symbol(s)) return s;
+    Scalar *record = s->magic;
+    if (!s->flags || !record || record->magic_kind != 'X') return nullptr;
+    Symbol *sym = static_cast<Symbol *>(record->value.pointer);
+    return sym && is_symbol(sym) ? sym : nullptr;
+}
+
+void symbol_glob_text(Scalar *dest, Symbol *sym) {
+    Scalar *full = scalar_new(0);
+    symbol_effective_full_name(full, sym);
+    scalar_set_text(dest, "*", 1);
+    scalar_append_scalar(dest, full);
+    scalar_free(full);
+}
+
+// One alias is placed and taken at a time: the store action runs right after the copy.
+// The body is kept too, so that a note left by a copy without a store action never vouches
+// for a text changed since.
+static Symbol *placed_in;
+static char placed_body[SYMBOL_BODY_SIZE];
+
+void symbol_note_placed_body(Symbol *sym) {
+    placed_in = is_symbol(sym) ? sym : nullptr;
+    if (placed_in) memcpy(placed_body, sym->text, SYMBOL_BODY_SIZE);
+}
+
+bool symbol_take_placed_body(Symbol *sym) {
+    bool placed = placed_in == sym && is_symbol(sym) &&
+                  memcmp(placed_body, sym->text, SYMBOL_BODY_SIZE) == 0;
+    placed_in = nullptr;
+    return placed;
 }
 
 // Releases the array, hash, scalar and file handle of the Symbol and leaves it a fresh

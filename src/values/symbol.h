@@ -50,9 +50,26 @@ constexpr u16 SYMBOL_BODY_SIZE = sizeof(SymbolBody);
 inline bool is_symbol_body(const char *text, u32 length) {
     return length == SYMBOL_BODY_SIZE && text && memcmp(text, "StB", 4) == 0;
 }
-inline bool is_symbol(const Scalar *s) {
-    return s->flags && is_symbol_body(s->text, s->length);
+// A Symbol carries its own '*' record, which only the interpreter attaches: the bytes of a
+// text alone never make a Symbol, whatever a script or a file put in them.
+inline bool is_symbol_scalar(const Scalar *s) {
+    return s->magic && s->magic->magic_kind == '*' && s->magic->value.pointer == s;
 }
+inline bool is_symbol(const Scalar *s) {
+    return s->flags && is_symbol_scalar(s) && is_symbol_body(s->text, s->length);
+}
+// The Symbol a *name value stands for: a Symbol itself, or a copy of one, which carries an
+// 'X' record naming the Symbol and the text "*package'name" (no addresses). Any other
+// value is plain text, null here.
+Symbol *glob_value_symbol(Scalar *s);
+// The text of a *name value: "*", the package, a quote and the name of sym's effective
+// Symbol.
+void symbol_glob_text(Scalar *dest, Symbol *sym);
+// The interpreter has just put a Symbol's body into sym's text (an alias copied in, a
+// local restored): the store action that follows takes the text as that alias only while
+// it is exactly that body; any other text it reads as a name.
+void symbol_note_placed_body(Symbol *sym);
+bool symbol_take_placed_body(Symbol *sym);
 inline SymbolBody *symbol_body(Symbol *s) { return reinterpret_cast<SymbolBody *>(s->text); }
 // Accessors named after the Symbol's slots.
 inline Scalar *&symbol_value(Symbol *s) { return symbol_body(s)->value; }

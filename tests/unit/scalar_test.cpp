@@ -338,7 +338,10 @@ TEST(ScalarCopy, SymbolReferenceGetsItsOwnXMagic) {
     EXPECT_NE(d->magic, sym->magic);
     EXPECT_EQ(d->magic->magic_kind, 'X');
     EXPECT_EQ(text_of(d->magic), "name");
-    EXPECT_EQ(d->value.pointer, sym);
+    // The copy names the Symbol through its record; its text is the name, no body.
+    EXPECT_EQ(d->magic->value.pointer, sym);
+    EXPECT_EQ(text_of(d), "*'name");
+    EXPECT_EQ(glob_value_symbol(d), sym);
     Scalar *first = d->magic;
     scalar_copy(d, sym);
     // The old X record went back to the free list, so the new duplicate reuses it.
@@ -347,6 +350,23 @@ TEST(ScalarCopy, SymbolReferenceGetsItsOwnXMagic) {
     EXPECT_EQ(text_of(d->magic), "name");
     scalar_free(d);
     scalar_free(sym);
+}
+
+TEST(ScalarCopy, BodyBytesWithoutTheRecordAreText) {
+    SymbolBody body = {};
+    memcpy(body.header, "StB", 4);
+    body.effective = reinterpret_cast<Symbol *>(0x41414141);
+    Scalar *forged = scalar_new(0);
+    scalar_set_text(forged, (const char *)&body, SYMBOL_BODY_SIZE);
+    EXPECT_FALSE(is_symbol(forged));
+    EXPECT_EQ(glob_value_symbol(forged), nullptr);
+    Scalar *d = scalar_new(0);
+    scalar_copy(d, forged);
+    EXPECT_EQ(d->magic, nullptr);
+    EXPECT_EQ(d->length, SYMBOL_BODY_SIZE);
+    EXPECT_EQ(glob_value_symbol(d), nullptr);
+    scalar_free(d);
+    scalar_free(forged);
 }
 
 TEST(ScalarCopy, DuplicateAndTake) {
