@@ -61,11 +61,14 @@ INSERTIONS = [b"local ", b"local($x) = 1;", b"eval ", b"eval { die }; ", b"eval 
 # twenty digits is practically never.
 LOOPING = re.compile(rb"\b(while|until|for|foreach|continue|redo|goto|sub|sleep|do|eval|"
                      rb"require|dbmopen|select|wait|read|getc|sysread)\b|<\w*>|&\w|\.\.")
-# An assignment to a *name (an increment included), or local() of one. It errs on the
-# side of matching: `**=` after a variable counts too.
+# An assignment to a *name (an increment included), or local() of one; a change of a
+# *name's text in place (substr, chop) or a store into the package table's element names
+# another name the same way. It errs on the side of matching: `**=` after a variable
+# counts too.
 GLOB_STORE = re.compile(rb"\*[\w']+\s*(?:[-+*/.x|&^%]|\*\*|\|\||&&)?=(?![=~])|"
                         rb"(?:^|[;{}(,|'\"])\s*\*\s*[^\w\s=]?\s*=(?![=~])|\*\*\s*=(?![=~])|"
-                        rb"\*[\w']+\s*(?:\+\+|--)|(?:\+\+|--)\s*\*[\w']|\blocal\b[^;]*\*", re.M)
+                        rb"\*[\w']+\s*(?:\+\+|--)|(?:\+\+|--)\s*\*[\w']|\blocal\b[^;]*\*|"
+                        rb"\b(?:substr|chop)\s*\(\s*\*|\$_main\s*\{", re.M)
 
 
 def read_corpus(directory):

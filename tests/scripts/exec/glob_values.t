@@ -89,10 +89,16 @@ print length(*x), " ", "" . *x, " ", $g eq *x ? "same" : "different", "\n";
 package other;
 $h = *thing;
 print "$h ", length($h), " ", *main'x, "\n";
+package main;
+print length($_main{'x'}), " $_main{'x'} ", length((@_main{'x', 'g'})[1]), "\n";
+@v = values %_main; ($k, $e) = each %_main; %copy = %_main;
+print length($v[0]) < 40 && length($e) < 40 && length($copy{'x'}) < 40 ? "names\n" : "bodies\n";
 --- stdout
 7 main'x 2a6d61696e2778
 7 *main'x same
 *other'thing 12 *main'x
+7 *main'x 7
+names
 
 === *name values alias, pass, print and loop as before
 # Aliasing drops the slots of the assigned names unreleased, so the leak report is off.
