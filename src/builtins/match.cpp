@@ -4,6 +4,9 @@
 // point at is owned by the Regex (its subject copy), so $1 never reads a subject that has
 // since changed; a global search resumes from an offset, never from a stale pointer.
 #include "builtins/match.h"
+
+#include <array>
+
 #include "builtins/pattern.h"
 #include "exec/exec.h"
 #include "front/construct.h"
@@ -322,7 +325,14 @@ static u32 field_length(FieldSink &f, i32 first) {
     return slot(f.index)->length;
 }
 
-static bool space_byte(u8 c) { return c < 128 && (c == ' ' || (c >= '\t' && c <= '\r')); }
+// The white-space bytes (below 128 only), one table lookup per byte of the subject.
+static constexpr std::array<bool, 256> space_bytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 128; c++) t[c] = c == ' ' || (c >= '\t' && c <= '\r');
+    return t;
+}();
+
+static inline bool space_byte(u8 c) { return space_bytes[c]; }
 
 // The separators' loops; each takes fields into sink while the limit allows and returns
 // where the rest of the subject starts.

@@ -1,7 +1,8 @@
 // The Hash: chained buckets keyed by counted byte strings, optionally a cache in front of
 // a dbm file. Invariants: the bucket count is a power of two (max is the mask) and at most
 // HASH_MAX_BUCKETS; chains are newest-first; fill is exactly the number of non-empty
-// buckets; a split never recomputes a hash code. Iteration order is visible to scripts, so
+// buckets; a split never recomputes a hash code; an index slot is null or holds a live
+// entry whose code it was looked up by. Iteration order is visible to scripts, so
 // the hash functions, head insertion and the split order must stay as they are. Also the
 // hashes of Symbols: the magic their elements get and their "used/total" text.
 #include <cstdio>
@@ -78,6 +79,46 @@ static HashEntry *new_entry(const char *key, u32 len) {
 
 static void free_entry(HashEntry *e) { mem_free(e); }
 
+// The index shortcut: large tables only, where a chain walk touches entries scattered over
+// megabytes, and at twice the bucket count so that most codes have a slot of their own.
+constexpr i32 INDEX_FROM_BUCKETS = 4096;
+
+static inline HashEntry *indexed(Hash *h, const char *key, u32 len, u16 code) {
+    if (!h->index) return nullptr;
+    HashEntry *e = h->index[code & h->index_mask];
+    return e && entry_matches(e, key, len, code) ? e : nullptr;
+}
+
+static inline void remember(Hash *h, HashEntry *e) {
+    if (h->index) h->index[e->hash & h->index_mask] = e;
+}
+
+// An entry about to be freed leaves the index.
+static inline void forget(Hash *h, HashEntry *e) {
+    if (!h->index) return;
+    HashEntry *&slot = h->index[e->hash & h->index_mask];
+    if (slot == e) slot = nullptr;
+}
+
+static void drop_index(Hash *h) {
+    mem_free(h->index);
+    h->index = nullptr;
+    h->index_mask = 0;
+}
+
+// After a split: a fresh, empty index for the new size (none when memory is short, or
+// for a dbm cache, which stays small); entries join it as they are found.
+static void renew_index(Hash *h) {
+    drop_index(h);
+    if (h->dbm || h->coefficients == 0 || h->max + 1 < INDEX_FROM_BUCKETS) return;
+    i32 slots = 2 * (h->max + 1) > 65536 ? 65536 : 2 * (h->max + 1);
+    void *v = mem_realloc_or_null(nullptr, size_t(slots) * sizeof(HashEntry *));
+    if (!v) return;
+    memset(v, 0, size_t(slots) * sizeof(HashEntry *));
+    h->index = static_cast<HashEntry **>(v);
+    h->index_mask = slots - 1;
+}
+
 // An entry is leaving its chain (prev is the entry before it, or null at the head). If the
 // iterator stands on it, step the iterator back to the entry before, or to the end of the
 // previous bucket, so that the next step continues with its successor and never reads it.
@@ -98,8 +139,12 @@ Scalar *hash_fetch(Hash *h, const char *key, u32 len, bool create) {
         ensure_buckets(h);
     }
     u16 code = hash_code(h, key, len);
-    for (HashEntry *e = h->buckets[code & h->max]; e; e = e->next)
-        if (entry_matches(e, key, len, code)) return e->value;
+    if (HashEntry *e = indexed(h, key, len, code)) return e->value;
+    for (HashEntry *e = h->buckets[code & h->max]; e; e = e->next) {
+        if (!entry_matches(e, key, len, code)) continue;
+        remember(h, e);
+        return e->value;
+    }
     if (h->dbm) {
         DbmDatum found = dbm_fetch(h->dbm, DbmDatum{key, len});
         if (found.bytes) {
@@ -120,10 +165,13 @@ int hash_store(Hash *h, const char *key, u32 len, Scalar *value, u16 code) {
     if (code == 0) code = hash_code(h, key, len);
     ensure_buckets(h);
     HashEntry **head = &h->buckets[code & h->max];
-    for (HashEntry *e = *head; e; e = e->next) {
-        if (!entry_matches(e, key, len, code)) continue;
-        if (e->value != value) scalar_free(e->value);
-        e->value = value;
+    HashEntry *found = indexed(h, key, len, code);
+    for (HashEntry *e = *head; e && !found; e = e->next)
+        if (entry_matches(e, key, len, code)) found = e;
+    if (found) {
+        if (found->value != value) scalar_free(found->value);
+        found->value = value;
+        remember(h, found);
         return 1;
     }
 
@@ -132,6 +180,7 @@ int hash_store(Hash *h, const char *key, u32 len, Scalar *value, u16 code) {
     e->value = value;
     e->hash = code;
     *head = e;
+    remember(h, e);
 
     if (!e->next) {
         h->fill++;
@@ -145,6 +194,7 @@ int hash_store(Hash *h, const char *key, u32 len, Scalar *value, u16 code) {
         while (old) {
             HashEntry *next = old->next;
             scalar_mark_temp(old->value);
+            forget(h, old);
             free_entry(old);
             old = next;
         }
@@ -187,6 +237,7 @@ void hash_split(Hash *h) {
         }
         if (had_entries && !v[i]) h->fill--;
     }
+    renew_index(h);
 }
 
 Scalar *hash_delete(Hash *h, const char *key, u32 len) {
@@ -203,6 +254,7 @@ Scalar *hash_delete(Hash *h, const char *key, u32 len) {
         iterator_leaves(h, e, prev, bucket);
         result = scalar_temp_copy(e->value);
         scalar_free(e->value);
+        forget(h, e);
         free_entry(e);
         break;
     }
@@ -256,6 +308,7 @@ static void free_entries(Hash *h, bool clear_dbm) {
         }
         h->buckets[i] = nullptr;
     }
+    if (h->index) memset(h->index, 0, (size_t(h->index_mask) + 1) * sizeof(HashEntry *));
 }
 
 void hash_clear(Hash *h, bool clear_dbm) {
@@ -270,6 +323,7 @@ void hash_free(Hash *h, bool clear_dbm) {
     if (h->buckets) free_entries(h, clear_dbm);
     iterator_reset(h);
     if (h->dbm) dbm_close(h->dbm);  // the Hash owns the database it is bound to
+    drop_index(h);
     mem_free(h->buckets);
     mem_free(h);
 }

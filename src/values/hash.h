@@ -24,6 +24,11 @@ struct Hash {
     char *package_name;       // symbol tables: the package's name
     DbmFile *dbm;
     u8 coefficients;          // 128 for an ordinary Hash, 0 for a symbol table
+    // A large Hash's shortcut to its entries: slot (code & index_mask) holds the entry of
+    // that hash code found or stored last, or null. Lookups try it before the chain; it
+    // never changes which entry a key finds, nor the order of the chains.
+    HashEntry **index;
+    i32 index_mask;
 };
 
 // Largest bucket count a Hash may split to.

@@ -1,9 +1,11 @@
 // The Hash: both hash functions by hand, iteration order before and after a split, the
 // split points and thresholds, fill bookkeeping, counted keys, replacement, cycling
-// iteration, deletion while iterating, and the bucket cap.
+// iteration, deletion while iterating, the bucket cap, and the index of a large Hash.
 // Catches entries lost or walked twice across a split or a deletion, and wrong fill counts.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -279,6 +281,67 @@ TEST(HashClear, KeepsBucketsAndResetsIteration) {
     EXPECT_EQ(hash_iter_next(h), nullptr);
     store(h, "again");
     EXPECT_EQ(keys_of(h), (std::vector<std::string>{"again"}));
+    hash_free(h, false);
+}
+
+// A large Hash looks keys up through its index first: it must find exactly what the chains
+// hold through stores, replacements, deletions (also of one of two keys with one code) and
+// a clear, and leave the iteration order to the chains.
+TEST(HashIndex, LargeHashFindsWhatTheChainsHold) {
+    Hash *h = hash_new(128);
+    std::map<std::string, std::string> want;
+    for (int i = 0; i < 30000; i++) {
+        std::string k = "w" + std::to_string(i);
+        store(h, k, "v");
+        want[k] = "v";
+    }
+    ASSERT_GE(h->max + 1, 4096);
+    ASSERT_NE(h->index, nullptr);
+    for (int i = 0; i < 30000; i += 3) {
+        std::string k = "w" + std::to_string(i);
+        Scalar *gone = hash_delete(h, k.data(), u32(k.size()));
+        ASSERT_NE(gone, nullptr);
+        want.erase(k);
+    }
+    for (int i = 1; i < 30000; i += 7) {
+        std::string k = "w" + std::to_string(i);
+        store(h, k, "again");
+        want[k] = "again";
+    }
+    // Two keys with one code take turns in the code's slot; then one of them goes.
+    std::map<u16, std::string> by_code;
+    std::string a, b;
+    for (const auto &kv : want) {
+        auto [it, fresh] = by_code.emplace(code_of(h, kv.first), kv.first);
+        if (!fresh) {
+            a = it->second;
+            b = kv.first;
+            break;
+        }
+    }
+    ASSERT_FALSE(a.empty());
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(fetched(h, a), want[a]);
+        EXPECT_EQ(fetched(h, b), want[b]);
+    }
+    hash_delete(h, b.data(), u32(b.size()));
+    want.erase(b);
+    EXPECT_EQ(fetched(h, b), "<undef>");
+    EXPECT_EQ(fetched(h, a), want[a]);
+    for (int i = 0; i < 30000; i++) {
+        std::string k = "w" + std::to_string(i);
+        auto it = want.find(k);
+        EXPECT_EQ(fetched(h, k), it == want.end() ? "<undef>" : it->second) << k;
+    }
+    // Iteration walks the chains: every key once.
+    std::vector<std::string> keys = keys_of(h);
+    EXPECT_EQ(keys.size(), want.size());
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), want.size());
+    hash_clear(h, false);
+    EXPECT_EQ(fetched(h, a), "<undef>");
+    store(h, a, "new");
+    EXPECT_EQ(fetched(h, a), "new");
+    EXPECT_EQ(keys_of(h), (std::vector<std::string>{a}));
     hash_free(h, false);
 }
 
