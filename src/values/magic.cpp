@@ -568,18 +568,10 @@ static void assign_symbol(Symbol *sym) {
     save_stack->elements[save_stack->fill]->value.pointer = symbol_value(sym);
 }
 
-// A store into a *name copy: unless the value still is that copy's text, it changed
-// (chop, s///, tr, .=, substr, read, a number) and is plain text from now on.
+// A store into a *name copy: unless the value still has the copy's text, it changed (chop,
+// s///, tr, .=, substr, read, a number) and is plain text from now on; its record goes.
 static void check_glob_mark(Scalar *record, Scalar *stored) {
-    Symbol *sym = static_cast<Symbol *>(record->value.pointer);
-    bool same = false;
-    if (stored->flags && stored->text && sym && is_symbol(sym)) {
-        Scalar *text = scalar_new(0);
-        symbol_glob_text(text, sym);
-        same = text->length == stored->length && memcmp(text->text, stored->text, text->length) == 0;
-        scalar_free(text);
-    }
-    if (same) return;
+    if (glob_value_symbol(stored)) return;
     stored->magic = nullptr;
     scalar_free(record);
 }

@@ -320,7 +320,8 @@ static void drop_glob_mark(Scalar *s) {
 // d = a *name value (sym, or a copy of it). A Symbol becomes an alias: it takes sym's body,
 // whose slots then have two users (both bodies are marked shared), and the store action that
 // follows finds the body noted. Any other value takes the text "*package'name" and, unless
-// it has magic of its own, an 'X' record duplicated from sym's record, naming sym.
+// it has magic of its own, an 'X' record naming sym and holding that text: the value stays
+// a *name value while its text is that one.
 static void copy_glob_value(Scalar *d, Symbol *sym) {
     if (is_symbol_scalar(d)) {
         if (d != sym) {
@@ -336,10 +337,7 @@ static void copy_glob_value(Scalar *d, Symbol *sym) {
     scalar_undo_cut(d);
     symbol_glob_text(d, sym);
     drop_glob_mark(d);
-    if (!d->magic) {
-        d->magic = scalar_duplicate(sym->magic);
-        if (d->magic) d->magic->magic_kind = 'X';
-    }
+    if (!d->magic) scalar_attach_magic(d, sym, 'X', d->text, d->length);
 }
 
 void scalar_copy_slow(Scalar *d, Scalar *s) {

@@ -203,7 +203,9 @@ Symbol *glob_value_symbol(Scalar *s) {
     if (!s) return nullptr;
     if (is_symbol(s)) return s;
     Scalar *record = s->magic;
-    if (!s->flags || !record || record->magic_kind != 'X') return nullptr;
+    if (!s->flags || !record || record->magic_kind != 'X' || !record->flags) return nullptr;
+    if (s->length != record->length || memcmp(s->text, record->text, s->length) != 0)
+        return nullptr;
     Symbol *sym = static_cast<Symbol *>(record->value.pointer);
     return sym && is_symbol(sym) ? sym : nullptr;
 }

@@ -58,9 +58,9 @@ inline bool is_symbol_scalar(const Scalar *s) {
 inline bool is_symbol(const Scalar *s) {
     return s->flags && is_symbol_scalar(s) && is_symbol_body(s->text, s->length);
 }
-// The Symbol a *name value stands for: a Symbol itself, or a copy of one, which carries an
-// 'X' record naming the Symbol and the text "*package'name" (no addresses). Any other
-// value is plain text, null here.
+// The Symbol a *name value stands for: a Symbol itself, or a copy of one, which has the
+// text "*package'name" (no addresses) and an 'X' record naming the Symbol and holding that
+// text. A copy whose text was changed since, and any other value, is plain text: null.
 Symbol *glob_value_symbol(Scalar *s);
 // The text of a *name value: "*", the package, a quote and the name of sym's effective
 // Symbol.

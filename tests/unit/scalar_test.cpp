@@ -331,13 +331,16 @@ TEST(ScalarCopy, SymbolReferenceGetsItsOwnXMagic) {
     scalar_set_text(sym, (const char *)&body, SYMBOL_BODY_SIZE);
     sym->value.pointer = sym;
     scalar_attach_magic(sym, sym, '*', "name", 4);
+    // The record holds the package table after the name's NUL (none here).
+    scalar_grow(sym->magic, 4 + 1 + sizeof(SymbolTable *));
+    memset(sym->magic->text + 4, 0, 1 + sizeof(SymbolTable *));
 
     Scalar *d = scalar_new(0);
     scalar_copy(d, sym);
     ASSERT_NE(d->magic, nullptr);
     EXPECT_NE(d->magic, sym->magic);
     EXPECT_EQ(d->magic->magic_kind, 'X');
-    EXPECT_EQ(text_of(d->magic), "name");
+    EXPECT_EQ(text_of(d->magic), "*'name");
     // The copy names the Symbol through its record; its text is the name, no body.
     EXPECT_EQ(d->magic->value.pointer, sym);
     EXPECT_EQ(text_of(d), "*'name");
@@ -347,7 +350,10 @@ TEST(ScalarCopy, SymbolReferenceGetsItsOwnXMagic) {
     // The old X record went back to the free list, so the new duplicate reuses it.
     EXPECT_EQ(d->magic, first);
     EXPECT_EQ(d->magic->magic_kind, 'X');
-    EXPECT_EQ(text_of(d->magic), "name");
+    EXPECT_EQ(text_of(d->magic), "*'name");
+    // A changed text is plain, whatever the record says.
+    d->text[0] = '#';
+    EXPECT_EQ(glob_value_symbol(d), nullptr);
     scalar_free(d);
     scalar_free(sym);
 }
