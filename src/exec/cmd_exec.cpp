@@ -890,6 +890,59 @@ static i32 run_list(Command *cmd, int context, i32 top) {
     return stack_push(top, w.r);
 }
 
+// The operations whose direct evaluation on two simple operands only reads them and sets
+// the node's target.
+static bool simple_binary(const OpNode *n) {
+    switch (n->op) {
+    case OP_CONCAT: case OP_POW: case OP_MULTIPLY: case OP_DIVIDE: case OP_MODULO:
+    case OP_ADD: case OP_SUBTRACT: case OP_LT: case OP_GT: case OP_LE: case OP_GE:
+    case OP_EQ: case OP_NE: case OP_NCMP: case OP_SLT: case OP_SGT: case OP_SLE:
+    case OP_SGE: case OP_SEQ: case OP_SNE: case OP_SCMP:
+        break;
+    default:
+        return false;
+    }
+    if (n->count != 2) return false;
+    for (int i = 1; i <= 2; i++) {
+        const Operand &o = n->arg[i];
+        if (o.kind != A_STAB && o.kind != A_LITERAL && o.kind != A_ARYSTAB) return false;
+        if (o.flags & (FLAG_LIST | FLAG_PREFIX | FLAG_POSTFIX)) return false;
+    }
+    return true;
+}
+
+Command *cmd_single_expression(Command *body, OpNode **expression, bool *returns) {
+    if (!body || body->next) return nullptr;
+    *returns = false;
+    Command *c = body;
+    if (c->kind == block_cmd) {
+        // The _SUB_ wrapper of a body that returns: a bare block around the statement.
+        if (!c->label || !is_sub_label(c->label) || c->next || c->condition ||
+            (c->flags & (CF_TEST_CONDITION | CF_MODIFIER_LOOP | CF_FLIP_FLOP)) ||
+            c->body.compound.else_branch)
+            return nullptr;
+        c = c->body.compound.true_branch;
+        if (!c || c->next || c->label) return nullptr;
+    }
+    u16 f = c->flags;
+    if (c->label || !plain_statement(c, f) || (f & CF_FAST_KIND) != fast_evaluate || !c->condition)
+        return nullptr;
+    OpNode *e = c->condition;
+    if (e->op == OP_RETURN) {
+        if (c == body || !direct_jump_node(e) || operand_kind(e->arg[2]) != A_EXPR) return nullptr;
+        e = e->arg[2].p.node;
+        // return's list of one value.
+        if (e && e->op == OP_LIST && e->count == 1 && e->arg[1].kind == A_EXPR)
+            e = e->arg[1].p.node;
+        *returns = true;
+    } else if (c != body) {
+        return nullptr;  // a wrapped body is one that returns
+    }
+    if (!e || !simple_binary(e)) return nullptr;
+    *expression = e;
+    return c;
+}
+
 i32 cmd_exec(Command *cmd, int context, i32 top) {
     check_machine_stack();
     BoundaryScope scope(false);

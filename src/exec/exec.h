@@ -42,6 +42,12 @@ inline Scalar *&slot(i32 k) { return value_stack->elements[k]; }
 // subroutine.cpp). Each returns the new top of the evaluation stack.
 
 i32 cmd_exec(Command *cmd, int context, i32 top);
+// The statement of a subroutine body that is one `return EXPR` (returns set) or one plain
+// statement, whose EXPR is a number or string operation on two simple operands (a
+// variable, a constant, a constant-subscript element): its value is the body's, and its
+// evaluation cannot jump, call or touch the loop stack, so a call may evaluate it in place
+// of walking the body. Null for any other body; *expression is set to EXPR.
+Command *cmd_single_expression(Command *body, OpNode **expression, bool *returns);
 // cmd_exec for a caller that returns at once when a jump is pending afterwards, as every
 // frame up to the statement walk around it does: next, last, redo and return inside the
 // list then leave by returning instead of unwinding.

@@ -178,6 +178,43 @@ static void copy_held_arguments(const OpNode *call, i32 sp, i32 count) {
     }
 }
 
+// Whether the body is one statement whose value is an operation on two simple values
+// (sub add { return $_[0] + $_[1]; }), decided on the first call.
+static inline bool single_expression(Subroutine *sub) {
+    if (!sub->shape) [[unlikely]] {
+        bool returns = false;
+        OpNode *e = nullptr;
+        sub->single_statement = cmd_single_expression(sub->body, &e, &returns);
+        sub->single_expression = e;
+        sub->single_returns = returns;
+        sub->shape = sub->single_statement ? 1 : 2;
+    }
+    return sub->shape == 1;
+}
+
+// Runs such a body by evaluating its expression: its value, copied once, is at sp, and
+// the last-result record is what the walk of the body would have left.
+static i32 run_single_expression(Subroutine *sub, i32 sp) {
+    current_command = sub->single_statement;
+    i32 top = evaluate(sub->single_expression, CONTEXT_SCALAR, sp - 1);
+    Scalar **st = stack_vector();
+    Scalar *v = scalar_temp_copy(st[top]);
+    st[sp] = v;
+    if (!sub->single_returns) {
+        // The walk recorded its empty start before the statement.
+        last_result = current_frame->wants_list ? nullptr : &scalar_undef;
+        last_result_base = sp - 1;
+        last_result_count = 0;
+    } else if (current_frame->wants_list) {
+        last_result = nullptr;
+        last_result_base = sp - 1;
+        last_result_count = 1;
+    } else {
+        last_result = v;
+    }
+    return sp;
+}
+
 i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     i32 base = marks[0];
     i32 sp = marks[1];
@@ -223,7 +260,8 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
             symbol_array(underscore) = frame->args;
         }
         enter_activation(sub, sym);
-        top = cmd_exec(sub->body, context, sp - 1);
+        if (single_expression(sub) && !goto_target) top = run_single_expression(sub, sp);
+        else top = cmd_exec(sub->body, context, sp - 1);
     }
 
     temps_base = old_temps_base;

@@ -177,6 +177,12 @@ struct Subroutine {
     Symbol *file;   // the _<file Symbol of the defining source
     i32 depth;      // active calls
     Array *save_list;  // Scalars preserved on a recursive entry
+    // A body that is one statement computing an operation on two simple values (see
+    // cmd_single_expression): found on the first call (shape 1: has one, 2: has none).
+    u8 shape;
+    u8 single_returns;         // the statement is a return
+    Command *single_statement;
+    OpNode *single_expression;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -385,3 +385,29 @@ $n = @b;
 print "@a $n @b\n";
 --- stdout
 dflt 1 dflt
+
+=== a body of one operation on two values
+# Such a body's value is still copied for every call, an error in it names the body's
+# line, and the caller's @_ comes back after it.
+--- script
+sub add { return $_[0] + $_[1]; }
+sub sum { $_[0] + $_[1]; }
+sub cat { return $_[0] . $_[1]; }
+sub quotient { return $_[0] / $_[1]; }
+@r = (&add(1, 2), &add(3, 4), &sum(5, 6), &sum(7, 8));
+print "@r\n";
+$x = 'a';
+$y = &cat($x, 'b');
+$x = 'c';
+print $y, &cat($x, $y), "\n";
+@_ = ('outer');
+$v = eval { &quotient(1, 0); };
+print "[$@] @_\n";
+$z = &add(&add(1, 2), &sum(3, 4)) . &cat(&cat('p', 'q'), 'r');
+print "$z\n";
+--- stdout
+3 7 11 15
+abcab
+[Illegal division by zero at script.wk line 4.
+] outer
+10pqr
