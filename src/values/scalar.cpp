@@ -32,8 +32,6 @@ static Scalar *free_list;
 
 // Buffers below this size stay with a freed record for its next use.
 constexpr u16 KEPT_BUFFER_SIZE = 128;
-// The least room scalar_new gives a record that needs a buffer.
-constexpr u32 SMALLEST_BUFFER = 16;
 // Room for any number printed with "%.20g".
 constexpr u32 NUMBER_TEXT_SIZE = 30;
 // The line reader hands its input over in chunks of at most this many bytes.
@@ -104,11 +102,7 @@ Scalar *scalar_new(u32 n) {
     } else {
         s = (Scalar *)mem_calloc(1, sizeof(Scalar));
     }
-    // A recycled buffer may do. A new one is never smaller than SMALLEST_BUFFER, the least
-    // the allocator hands out anyway: recycled records then fit most short texts (words,
-    // fields, numbers) without a reallocation.
-    if (n > 0 && s->size < (u64)n + 1)
-        grow_to(s, n < SMALLEST_BUFFER ? SMALLEST_BUFFER : (u64)n + 1);
+    if (n > 0 && s->size < (u64)n + 1) grow_to(s, (u64)n + 1);  // a recycled buffer may do
     return s;
 }
 
