@@ -151,7 +151,8 @@ static Scalar *field_value(FormatLine *f, i32 sp, bool *writable) {
     if (!chop)
         *writable = v == f->value_expr->target;  // the field's own copy
     else
-        *writable = v != &scalar_undef && v != &scalar_yes && v != &scalar_no && !glob_value_symbol(v);
+        *writable = v != &scalar_undef && v != &scalar_yes && v != &scalar_no &&
+                    !glob_value_symbol(v);
     return v;
 }
 

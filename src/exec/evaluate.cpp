@@ -668,7 +668,7 @@ static i32 perform(Frame &f, i32 top) {
         case OP_HELEM: {
             Scalar *key = ST(2);
             const char *k = scalar_to_string(key);
-            result = hash_value_read(
+            result = symbol_read_as_value(
                 hash_fetch(symbol_hash_of(operand_symbol(f)), k, scalar_length(key), false));
             break;
         }
@@ -1179,7 +1179,8 @@ static inline bool direct_match(const OpNode *node) {
         break;
     case OP_HELEM: {
         const char *k = scalar_to_string(subscript);
-        result = hash_value_read(hash_fetch(symbol_hash_of(sym), k, scalar_length(subscript), false));
+        Scalar *e = hash_fetch(symbol_hash_of(sym), k, scalar_length(subscript), false);
+        result = symbol_read_as_value(e);
         break;
     }
     default:  // OP_LHELEM

@@ -237,7 +237,7 @@ i32 take_slice(Symbol *sym, Scalar *subject, int kind, bool lvalue, int context,
         const char *k = scalar_text(v, &len);
         Scalar *e = hash_fetch(h, k, len, lvalue);
         if (magic && e && e != &scalar_undef) scalar_attach_magic(e, sym, magic, k, len);
-        if (!lvalue) e = hash_value_read(e);
+        if (!lvalue) e = symbol_read_as_value(e);
         return e ? e : &scalar_undef;
     };
     (void)subject;

@@ -539,10 +539,11 @@ static void set_special(Scalar *record, Scalar *stored) {
 
 // *name = value: a *name value makes the name an alias already (the copy placed the other
 // name's body); a text aliases the name it names, even one whose bytes look like a body; the
-// empty text gives the name fresh slots until the block ends. The slots the name had before are left as they are, never freed: other
-// names aliased to them, local's save entries, @_ and foreach variables may still point
-// at them, and nothing records when the last of those lets go. Only fresh slots given by
-// the same assignment earlier in the block go back to the save stack (save_stack.cpp).
+// empty text gives the name fresh slots until the block ends. The slots the name had before
+// are left as they are, never freed: other names aliased to them, local's save entries, @_
+// and foreach variables may still point at them, and nothing records when the last of those
+// lets go. Only fresh slots given by the same assignment earlier in the block go back to the
+// save stack (save_stack.cpp).
 static void assign_symbol(Symbol *sym) {
     const char *text = sym->flags && sym->text ? sym->text : "";
     u32 n = sym->flags ? sym->length : 0;

@@ -69,10 +69,12 @@ void symbol_glob_text(Scalar *dest, Symbol *sym);
 // local restored): the store action that follows takes the text as that alias only while
 // it is exactly that body; any other text it reads as a name.
 void symbol_note_placed_body(Symbol *sym);
+bool symbol_take_placed_body(Symbol *sym);
 // A value read from a hash: a package table's element is a Symbol, read as a *name copy
 // (a temporary), so that the addresses in its body never reach a script.
-inline Scalar *hash_value_read(Scalar *v) { return v && is_symbol(v) ? scalar_temp_copy(v) : v; }
-bool symbol_take_placed_body(Symbol *sym);
+inline Scalar *symbol_read_as_value(Scalar *v) {
+    return v && is_symbol(v) ? scalar_temp_copy(v) : v;
+}
 inline SymbolBody *symbol_body(Symbol *s) { return reinterpret_cast<SymbolBody *>(s->text); }
 // Accessors named after the Symbol's slots.
 inline Scalar *&symbol_value(Symbol *s) { return symbol_body(s)->value; }
