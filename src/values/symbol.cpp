@@ -281,14 +281,13 @@ FileHandle *filehandle_new() {
     return fh;
 }
 
-Symbol *underscore_symbol() {
-    static SymbolTable *looked_up_in;
-    static Symbol *underscore;
-    if (!underscore || looked_up_in != main_package) {
-        underscore = symbol_lookup("_", SYMBOL_CREATE);
-        looked_up_in = main_package;
-    }
-    return underscore;
+Symbol *underscore_cached;
+SymbolTable *underscore_table;
+
+Symbol *underscore_lookup() {
+    underscore_cached = symbol_lookup("_", SYMBOL_CREATE);
+    underscore_table = main_package;
+    return underscore_cached;
 }
 
 Array *symbol_array_of(Symbol *sym) {

@@ -97,8 +97,6 @@ Array *symbol_array_of(Symbol *sym);
 Hash *symbol_hash_of(Symbol *sym);
 Symbol *symbol_for_file(const char *name);
 Symbol *symbol_generate();
-// The Symbol of $_ (created on first use).
-Symbol *underscore_symbol();
 void symbol_full_name(Scalar *dest, Symbol *sym);
 void symbol_effective_full_name(Scalar *dest, Symbol *sym);
 void symbol_clear(Symbol *sym);
@@ -144,6 +142,17 @@ void magic_attach_access(Symbol *sym, const MagicAccess &access);
 
 // Packages.
 extern SymbolTable *main_package;     // the main package's table
+
+// The Symbol of $_ (created on first use). Every call looks it up twice: the lookup is
+// kept while the main package's table stays the same.
+extern Symbol *underscore_cached;
+extern SymbolTable *underscore_table;
+Symbol *underscore_lookup();
+inline Symbol *underscore_symbol() {
+    return underscore_cached && underscore_table == main_package ? underscore_cached
+                                                                 : underscore_lookup();
+}
+
 extern SymbolTable *current_package;  // the package being compiled
 extern Scalar *current_package_name;
 extern bool compiling;                // names resolve in current_package while set
