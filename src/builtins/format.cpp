@@ -15,6 +15,15 @@
 // ---------------------------------------------------------------------------------------
 // The output record
 
+// An output record: the filled text (NUL-terminated, length bytes) and its line count.
+// The buffer grows as needed up to the 16-bit size limit and is reused.
+struct FormatRecord {
+    char *text;
+    u32 length;
+    u32 size;
+    i32 lines;
+};
+
 static void record_room(FormatRecord *r, u32 n) {
     u64 need = (u64)r->length + n + 1;
     if (need <= r->size) return;
@@ -117,7 +126,7 @@ static const char *values_fault(OpNode *list, FormatLine *first) {
     return nullptr;
 }
 
-void format_compile_values(FormatLine *first) {
+static void format_compile_values(FormatLine *first) {
     ValuesScope scope(first);  // messages name the values line
     OpNode *list = parse_list(first->values_text);
     if (const char *fault = values_fault(list, first)) {
@@ -279,7 +288,7 @@ static void numeric_field(FormatRecord *r, FormatLine *f, i32 sp, bool *blank) {
     *blank = false;
 }
 
-void format_fill(FormatRecord *r, FormatLine *first, i32 sp) {
+static void format_fill(FormatRecord *r, FormatLine *first, i32 sp) {
     r->length = 0;
     r->lines = 0;
     record_room(r, 1);

@@ -15,7 +15,9 @@ static bool write_all(HostStream *stream, const char *t, u32 n) {
     return stream_write(t, n, stream) > 0 && !stream_error(stream);
 }
 
-bool print_separator(HostStream *stream, Scalar *separator) {
+// Writes $, or $\ (a null or empty separator writes nothing and is no failure); false
+// when the write failed.
+static bool print_separator(HostStream *stream, Scalar *separator) {
     if (!separator || !separator->flags || separator->length == 0) return true;
     return write_all(stream, separator->text, separator->length);
 }
