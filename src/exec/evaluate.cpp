@@ -1045,6 +1045,7 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
         break;
     }
     default:  // A_EXPR
+        if (node->op == OP_SASSIGN && o2.p.node->op == OP_SUBR) consumed_call = o2.p.node;
         evaluate(o2.p.node, CONTEXT_SCALAR, top, passing);
         if (jump_pending()) return top;
         break;

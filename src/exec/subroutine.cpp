@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 
 CallFrame *current_frame;
+OpNode *consumed_call;
 
 // ---------------------------------------------------------------------------------------
 // Local arrays and hashes
@@ -192,13 +193,15 @@ static inline bool single_expression(Subroutine *sub) {
     return sub->shape == 1;
 }
 
-// Runs such a body by evaluating its expression: its value, copied once, is at sp, and
-// the last-result record is what the walk of the body would have left.
-static i32 run_single_expression(Subroutine *sub, i32 sp) {
+// Runs such a body by evaluating its expression: its value is at sp, and the last-result
+// record is what the walk of the body would have left. The value is the operation's own
+// result Scalar, which the next call changes: it is copied once, unless the caller copies
+// it at once itself (consumed).
+static i32 run_single_expression(Subroutine *sub, i32 sp, bool consumed) {
     current_command = sub->single_statement;
     i32 top = evaluate(sub->single_expression, CONTEXT_SCALAR, sp - 1);
     Scalar **st = stack_vector();
-    Scalar *v = scalar_temp_copy(st[top]);
+    Scalar *v = consumed ? st[top] : scalar_temp_copy(st[top]);
     st[sp] = v;
     if (!sub->single_returns) {
         // The walk recorded its empty start before the statement.
@@ -223,6 +226,8 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     i32 old_save = save_stack->fill;
     i32 old_temps_base = temps_base;
     bool has_args = operand_kind(node->arg[2]) != A_NULL;
+    bool consumed = node == consumed_call;
+    consumed_call = nullptr;
 
     Symbol *sym = called_symbol(node->arg[1]);
     if (!sym) fatal_error("Undefined subroutine called");
@@ -248,6 +253,7 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     i32 call_temps = temps_top;  // temporaries above this one were made by the call
     i32 top;
     if (sub->user_function) {
+        consumed = false;
         frame->has_args = 0;
         frame->saved_args = frame->args = nullptr;
         stack_vector()[sp] = node->target;
@@ -260,15 +266,19 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
             symbol_array(underscore) = frame->args;
         }
         enter_activation(sub, sym);
-        if (single_expression(sub) && !goto_target) top = run_single_expression(sub, sp);
-        else top = cmd_exec(sub->body, context, sp - 1);
+        if (single_expression(sub) && !goto_target) {
+            top = run_single_expression(sub, sp, consumed);
+        } else {
+            consumed = false;
+            top = cmd_exec(sub->body, context, sp - 1);
+        }
     }
 
     temps_base = old_temps_base;
     Scalar **st = stack_vector();
     // A single result that is a copy made by the call already is not copied again (a list
     // might hold one such copy twice, where the copies must be distinct).
-    if (!(top == base + 1 && made_by_call(st[top], call_temps)))
+    if (!(top == base + 1 && (consumed || made_by_call(st[top], call_temps))))
         for (i32 i = base + 1; i <= top; i++) st[i] = scalar_temp_copy(st[i]);
     unwind_save_stack(old_save);
     current_pattern = old_pattern;

@@ -387,8 +387,9 @@ print "@a $n @b\n";
 dflt 1 dflt
 
 === a body of one operation on two values
-# Such a body's value is still copied for every call, an error in it names the body's
-# line, and the caller's @_ comes back after it.
+# Such a body's value is still copied for every call (also for calls among the arguments of
+# a call whose value is assigned at once), an error in it names the body's line, and the
+# caller's @_ comes back after it.
 --- script
 sub add { return $_[0] + $_[1]; }
 sub sum { $_[0] + $_[1]; }
@@ -405,9 +406,17 @@ $v = eval { &quotient(1, 0); };
 print "[$@] @_\n";
 $z = &add(&add(1, 2), &sum(3, 4)) . &cat(&cat('p', 'q'), 'r');
 print "$z\n";
+for ($i = 0; $i < 3; $i++) {
+    $w = &add(&add($i, 2), &add(3, 4));
+    $u = &cat($t = &cat('a', $i), &cat('c', 'd'));
+    print "$w $u $t\n";
+}
 --- stdout
 3 7 11 15
 abcab
 [Illegal division by zero at script.wk line 4.
 ] outer
 10pqr
+9 a0cd a0
+10 a1cd a1
+11 a2cd a2
