@@ -375,6 +375,17 @@ static Scalar *binary_operation(u16 code, Scalar *subject, Scalar *l, Scalar *r)
     return subject;
 }
 
+// An ASSIGN whose left side is a scalar becomes SASSIGN. Every way of running it copies
+// the right side's value into the left as soon as that value is made: a call there may
+// hand over a value that the next call of the same subroutine changes.
+static void mark_scalar_assignment(OpNode *node) {
+    node->op = OP_SASSIGN;
+    const Operand &right = node->arg[2];
+    if (node->count >= 2 && operand_kind(right) == A_EXPR && right.p.node &&
+        right.p.node->op == OP_SUBR)
+        right.p.node->flags |= FLAG_ASSIGNED_AT_ONCE;
+}
+
 static i32 perform(Frame &f, i32 top) {
     OpNode *node = f.node;
     u16 code = node->op;
@@ -433,7 +444,7 @@ static i32 perform(Frame &f, i32 top) {
             if (node->arg[1].flags & FLAG_LIST)
                 node->op = node->count == 1 ? OP_LOCAL : OP_AASSIGN;
             else
-                node->op = OP_SASSIGN;
+                mark_scalar_assignment(node);
             code = node->op;
             continue;
         case OP_LOCAL:  // local(list): a list assignment from nothing
@@ -1045,7 +1056,6 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
         break;
     }
     default:  // A_EXPR
-        if (node->op == OP_SASSIGN && o2.p.node->op == OP_SUBR) consumed_call = o2.p.node;
         evaluate(o2.p.node, CONTEXT_SCALAR, top, passing);
         if (jump_pending()) return top;
         break;

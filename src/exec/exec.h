@@ -64,10 +64,6 @@ bool jump_leave_pending(i32 target, int value);
 extern char *machine_stack_floor;
 [[noreturn]] void machine_stack_exhausted();
 i32 call_subroutine(OpNode *node, int context, i32 *marks);
-// The call whose value a scalar assignment copies as soon as the call returns ($s =
-// &f(...)): such a value needs no copy of its own. Set just before the call's evaluation,
-// cleared by the call.
-extern OpNode *consumed_call;
 i32 do_assign(OpNode *node, int context, i32 *marks);
 i32 do_study(Scalar *s, OpNode *node, int context, i32 *marks);
 i32 defined_test(Scalar *target, OpNode *node, int context, i32 *marks);

@@ -11,7 +11,6 @@
 #include "platform/platform.h"
 
 CallFrame *current_frame;
-OpNode *consumed_call;
 
 // ---------------------------------------------------------------------------------------
 // Local arrays and hashes
@@ -226,8 +225,7 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     i32 old_save = save_stack->fill;
     i32 old_temps_base = temps_base;
     bool has_args = operand_kind(node->arg[2]) != A_NULL;
-    bool consumed = node == consumed_call;
-    consumed_call = nullptr;
+    bool consumed = (node->flags & FLAG_ASSIGNED_AT_ONCE) != 0;
 
     Symbol *sym = called_symbol(node->arg[1]);
     if (!sym) fatal_error("Undefined subroutine called");

@@ -34,6 +34,9 @@ enum : u16 {
     FLAG_DO_CALL = 0x20,     // a subroutine call written with do
     FLAG_LISTVALUED = 0x40,  // a LIST node made by op_listify
     FLAG_LOCAL = 0x80,       // marked by op_mark_local
+    // A call whose value a scalar assignment copies as soon as the call returns
+    // ($s = &f(...)), marked when the assignment first runs.
+    FLAG_ASSIGNED_AT_ONCE = 0x200,
 };
 
 // An expression node: a header and operands 1..count (arg[0] is never used, so operand
