@@ -245,7 +245,10 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
         sub = dbsub;
     }
 
-    if (has_args && !sub->user_function) copy_held_arguments(node, sp, count);
+    // A body of one operation only reads its arguments and cannot call again: it needs no
+    // copies of the values the argument expression holds.
+    bool single = !sub->user_function && single_expression(sub) && !goto_target;
+    if (has_args && !sub->user_function && !single) copy_held_arguments(node, sp, count);
     CallFrame *frame = push_frame(sub, sym, context, has_args);
     temps_base = temps_top;
     i32 call_temps = temps_top;  // temporaries above this one were made by the call
@@ -264,7 +267,7 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
             symbol_array(underscore) = frame->args;
         }
         enter_activation(sub, sym);
-        if (single_expression(sub) && !goto_target) {
+        if (single) {
             top = run_single_expression(sub, sp, consumed);
         } else {
             consumed = false;
