@@ -1255,10 +1255,12 @@ static inline bool step_node(const OpNode *node, int context) {
 
 // ++ or -- of an element as a scalar-context ITEM (the statement $count{$w}++).
 static inline bool element_step_node(const OpNode *node, int context) {
-    if (node->count != 1 || context != CONTEXT_SCALAR || !node->target) return false;
+    // The operand's kind and flags first: they rule out nearly every other ITEM at once.
+    if (node->count != 1) return false;
     const Operand &o = node->arg[1];
-    return o.kind == A_LEXPR && (o.flags & (FLAG_PREFIX | FLAG_POSTFIX)) &&
-           !(o.flags & FLAG_LIST) && o.p.node && direct_element(o.p.node);
+    if (o.kind != A_LEXPR || !(o.flags & (FLAG_PREFIX | FLAG_POSTFIX)) || (o.flags & FLAG_LIST))
+        return false;
+    return context == CONTEXT_SCALAR && node->target && o.p.node && direct_element(o.p.node);
 }
 
 // What the operand loop, lvalue_step and the ITEM dispatch do for it, in the same order:
