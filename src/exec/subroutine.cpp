@@ -217,6 +217,39 @@ static i32 run_single_expression(Subroutine *sub, i32 sp, bool consumed) {
     return sp;
 }
 
+// The call of a body of one operation (single_expression): it only reads its arguments
+// and cannot call again, so the values the argument expression holds need no copies, and
+// the frame is normally the only save-stack entry the call leaves.
+// old_save is the save-stack depth the call started at.
+static i32 call_single_expression(OpNode *node, Subroutine *sub, Symbol *sym, int context,
+                                  i32 *marks, bool has_args, i32 old_save) {
+    i32 sp = marks[1];
+    i32 count = marks[2] - marks[1];
+    SearchPattern *old_pattern = current_pattern;
+    i32 old_temps_base = temps_base;
+    CallFrame *frame = push_frame(sub, sym, context, has_args);
+    temps_base = temps_top;
+    if (has_args) {
+        Symbol *underscore = underscore_symbol();
+        frame->saved_args = symbol_array(underscore);
+        frame->args = array_alias(underscore, count, stack_vector() + sp + 1);
+        symbol_array(underscore) = frame->args;
+    }
+    enter_activation(sub, sym);
+    i32 top = run_single_expression(sub, sp, (node->flags & FLAG_ASSIGNED_AT_ONCE) != 0);
+    temps_base = old_temps_base;
+    if (save_stack->fill == old_save + 1) {
+        Scalar *e = array_pop(save_stack);
+        frame_restore(e);
+        e->state = 0;
+        scalar_free(e);
+    } else {
+        unwind_save_stack(old_save);
+    }
+    current_pattern = old_pattern;
+    return top;
+}
+
 i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     i32 base = marks[0];
     i32 sp = marks[1];
@@ -225,7 +258,6 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     i32 old_save = save_stack->fill;
     i32 old_temps_base = temps_base;
     bool has_args = operand_kind(node->arg[2]) != A_NULL;
-    bool consumed = (node->flags & FLAG_ASSIGNED_AT_ONCE) != 0;
 
     Symbol *sym = called_symbol(node->arg[1]);
     if (!sym) fatal_error("Undefined subroutine called");
@@ -244,17 +276,15 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
         symbol_full_name(symbol_value(db), sym);
         sub = dbsub;
     }
+    if (single_expression(sub) && !goto_target)
+        return call_single_expression(node, sub, sym, context, marks, has_args, old_save);
 
-    // A body of one operation only reads its arguments and cannot call again: it needs no
-    // copies of the values the argument expression holds.
-    bool single = !sub->user_function && single_expression(sub) && !goto_target;
-    if (has_args && !sub->user_function && !single) copy_held_arguments(node, sp, count);
+    if (has_args && !sub->user_function) copy_held_arguments(node, sp, count);
     CallFrame *frame = push_frame(sub, sym, context, has_args);
     temps_base = temps_top;
     i32 call_temps = temps_top;  // temporaries above this one were made by the call
     i32 top;
     if (sub->user_function) {
-        consumed = false;
         frame->has_args = 0;
         frame->saved_args = frame->args = nullptr;
         stack_vector()[sp] = node->target;
@@ -267,19 +297,14 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
             symbol_array(underscore) = frame->args;
         }
         enter_activation(sub, sym);
-        if (single) {
-            top = run_single_expression(sub, sp, consumed);
-        } else {
-            consumed = false;
-            top = cmd_exec(sub->body, context, sp - 1);
-        }
+        top = cmd_exec(sub->body, context, sp - 1);
     }
 
     temps_base = old_temps_base;
     Scalar **st = stack_vector();
     // A single result that is a copy made by the call already is not copied again (a list
     // might hold one such copy twice, where the copies must be distinct).
-    if (!(top == base + 1 && (consumed || made_by_call(st[top], call_temps))))
+    if (!(top == base + 1 && made_by_call(st[top], call_temps)))
         for (i32 i = base + 1; i <= top; i++) st[i] = scalar_temp_copy(st[i]);
     unwind_save_stack(old_save);
     current_pattern = old_pattern;

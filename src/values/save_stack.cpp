@@ -225,18 +225,6 @@ void unwind_save_stack(i32 depth) {
     if (depth < -1) fatal_error("panic: corrupt saved stack index");
     if (internal_checks && depth > save_stack->fill)
         fatal_error("panic: save stack restored to a depth above its top");
-    if (save_stack->fill == depth + 1) {
-        // The usual end of a subroutine call without locals: its frame alone is restored.
-        Scalar *e = save_stack->elements[depth + 1];
-        if (e->state == SAVE_FRAME) {
-            save_stack->elements[depth + 1] = nullptr;
-            save_stack->fill = depth;
-            frame_restore(e);
-            e->state = 0;
-            scalar_free(e);
-            return;
-        }
-    }
     while (save_stack->fill > depth) {
         Scalar *e = array_pop(save_stack);
         if (e->state == SAVE_SCALAR || e->state == 1) {
