@@ -80,7 +80,7 @@ void frame_restore(Scalar *entry) {
         array_free(frame->args);
         symbol_array(underscore) = frame->saved_args;
     }
-    if (frame->sub->depth == 0 && undefined_running_count) release_if_undefined(frame->sub);
+    if (undefined_running_count && frame->sub->depth == 0) release_if_undefined(frame->sub);
     // The frame is the entry's own buffer, which goes back to the free list with it.
 }
 
