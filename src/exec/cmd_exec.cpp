@@ -12,6 +12,7 @@
 #include "builtins/match.h"
 #include "exec/operations.h"
 #include "host/read.h"
+#include "platform/platform.h"
 #include "regex/regex.h"
 
 const char *match_hint;
@@ -746,6 +747,8 @@ static i32 run_list(Command *cmd, int context, i32 top) {
     u16 kind;
     OpNode *e;
     while (c) {
+        // The statement boundary is where a caught signal's subroutine runs.
+        if (signal_pending_any) [[unlikely]] signal_run_pending();
         f = c->flags;
         if (internal_checks) check_statement_boundary(w, top);
         if (plain_statement(c, f) && !goto_target) {

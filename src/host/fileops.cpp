@@ -74,7 +74,7 @@ static i32 read_operation(OpNode *node, Scalar *subject, i32 *marks, i32 values)
     if (code == OP_SYSREAD) {
         if (fh->output) stream_flush(fh->output);
         do count = ::read(stream_fileno(fh->input), buf->text + offset, (size_t)len);
-        while (count < 0 && errno == EINTR);
+        while (count < 0 && errno == EINTR && signal_interrupted());
     } else {
         count = (long)stream_read(buf->text + offset, (size_t)len, fh->input);
         if (count == 0 && stream_error(fh->input)) count = -1;

@@ -5,6 +5,8 @@
 // flushes or discards it first, so reads and writes on one update stream stay in order.
 #pragma once
 
+#include <csignal>
+
 #include "wick.h"
 
 constexpr u32 STREAM_BUFFER_SIZE = 65536;
@@ -115,6 +117,14 @@ enum : int { SIGNAL_DEFAULT, SIGNAL_IGNORE, SIGNAL_CATCH };
 // Installs the action for the table number; SIGNAL_CATCH calls handler with the number
 // when the signal arrives (errno is kept across it). Numbers the host lacks are ignored.
 void signal_set_action(int number, int action, void (*handler)(int number));
+// Set when a caught signal has arrived whose handler has not run yet (read once per
+// statement, so it is a plain flag).
+extern volatile sig_atomic_t signal_pending_any;
+// Runs the handlers of the signals that arrived, in table order, outside the host's
+// signal delivery; does nothing while already running them. errno is kept.
+void signal_run_pending();
+// For the EINTR retry loops of blocking calls: runs the pending handlers, then true.
+bool signal_interrupted();
 // Puts back the default action of every signal a %SIG store has changed (list assignment
 // to %SIG and undef %SIG).
 void signal_reset_all();

@@ -1,6 +1,11 @@
 // Signals: the table of signal names the script uses, and installing an action (default,
 // ignore, or catch with a handler) for a table number on this host's own signal.
 // Table numbers are the script's; host signal numbers stay inside this file.
+//
+// A caught signal only marks itself pending here: the host's delivery may interrupt
+// malloc, a stream's buffer or any other code that cannot be re-entered, so the script's
+// subroutine must not run inside it. The executor runs the pending handlers at its next
+// statement, and a blocking call cut short by the signal runs them before it retries.
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -29,6 +34,9 @@ static int delivered_as[NSIG];
 static bool changed_action[NSIG];
 static void (*catcher)(int number);  // the handler of every caught signal
 
+volatile sig_atomic_t signal_pending_any;
+static volatile sig_atomic_t pending[SIGNAL_NAME_COUNT];  // by table number
+
 int signal_number(const char *name) {
     if (!name) return 0;
     for (int i = 1; i < SIGNAL_NAME_COUNT; i++)
@@ -37,9 +45,46 @@ int signal_number(const char *name) {
 }
 
 static void deliver(int host) {
+    if (host <= 0 || host >= NSIG) return;
+    int number = delivered_as[host];
+    if (number <= 0) return;
+    pending[number] = 1;
+    signal_pending_any = 1;
+}
+
+// Set while the pending handlers run: a signal that arrives meanwhile waits until the
+// running one returns instead of nesting, and the outer run takes it. Cleared also when a
+// handler leaves by die or a jump.
+static bool running_pending;
+namespace {
+struct RunningPending {
+    RunningPending() { running_pending = true; }
+    ~RunningPending() { running_pending = false; }
+};
+}  // namespace
+
+void signal_run_pending() {
+    if (running_pending || !catcher) return;
+    RunningPending guard;
     int err = errno;
-    if (host > 0 && host < NSIG && delivered_as[host] && catcher) catcher(delivered_as[host]);
+    while (signal_pending_any) {
+        // Cleared before the scan: a signal arriving during it sets the flag again and is
+        // taken by the next round.
+        signal_pending_any = 0;
+        for (int number = 1; number < SIGNAL_NAME_COUNT; number++) {
+            if (!pending[number]) continue;
+            pending[number] = 0;
+            // Still caught: a handler run before may have reset or ignored it.
+            int host = host_signals[number];
+            if (host > 0 && host < NSIG && delivered_as[host] == number) catcher(number);
+        }
+    }
     errno = err;
+}
+
+bool signal_interrupted() {
+    if (signal_pending_any) signal_run_pending();
+    return true;
 }
 
 static void set_action(int number, void (*action)(int)) {
@@ -49,7 +94,9 @@ static void set_action(int number, void (*action)(int)) {
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = action;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    // No SA_RESTART: a read, wait or sleep the signal cuts short returns EINTR, so its
+    // caller can run the handler before it waits again.
+    sa.sa_flags = 0;
     int err = errno;
     sigaction(host, &sa, nullptr);  // refused for KILL, which cannot be caught
     errno = err;

@@ -41,7 +41,7 @@ int host_wait(int pid) {
     int status = 0;
     pid_t r;
     do r = waitpid((pid_t)pid, &status, 0);
-    while (r < 0 && errno == EINTR);
+    while (r < 0 && errno == EINTR && signal_interrupted());
     errno = saved;
     if (r < 0) return -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -73,8 +73,8 @@ i32 host_sleep(i32 seconds) {
     clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_sec += seconds > 0 ? seconds : 0;
     int saved = errno;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+        signal_interrupted();
     errno = saved;
     return (i32)time(nullptr);
 }

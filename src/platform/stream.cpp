@@ -83,6 +83,7 @@ static ssize_t read_some(int fd, char *to, size_t n) {
     for (;;) {
         ssize_t r = read(fd, to, n);
         if (r >= 0 || errno != EINTR) return r;
+        signal_interrupted();
     }
 }
 

@@ -399,11 +399,18 @@ TEST_F(MagicTest, DeliveredSignalWithoutSubroutineWarnsUnderW) {
     warnings_enabled = true;
     testing::internal::CaptureStderr();
     raise(SIGUSR2);
+    // The delivery only records the signal; its handler runs with the pending ones.
+    EXPECT_TRUE(signal_pending_any);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    signal_run_pending();
+    EXPECT_FALSE(signal_pending_any);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "SIGUSR2 handler \"nobody\" not defined.\n");
     warnings_enabled = false;
     testing::internal::CaptureStderr();
     raise(SIGUSR2);
+    signal_run_pending();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
