@@ -104,6 +104,15 @@ static CallFrame *push_frame(Subroutine *sub, Symbol *sym, int context, bool has
     return frame;
 }
 
+// The call's @_: an alias Array over the argument values on the stack above sp, the
+// caller's @_ kept in the frame to be put back when the call ends.
+static inline void alias_arguments(CallFrame *frame, i32 count, i32 sp) {
+    Symbol *underscore = underscore_symbol();
+    frame->saved_args = symbol_array(underscore);
+    frame->args = array_alias(underscore, count, stack_vector() + sp + 1);
+    symbol_array(underscore) = frame->args;
+}
+
 // The recursion bookkeeping of a new activation: a recursive one keeps the outer
 // activation's values of the Scalars the body may change.
 static void enter_activation(Subroutine *sub, Symbol *sym) {
@@ -229,12 +238,7 @@ static i32 call_single_expression(OpNode *node, Subroutine *sub, Symbol *sym, in
     i32 old_temps_base = temps_base;
     CallFrame *frame = push_frame(sub, sym, context, has_args);
     temps_base = temps_top;
-    if (has_args) {
-        Symbol *underscore = underscore_symbol();
-        frame->saved_args = symbol_array(underscore);
-        frame->args = array_alias(underscore, count, stack_vector() + sp + 1);
-        symbol_array(underscore) = frame->args;
-    }
+    if (has_args) alias_arguments(frame, count, sp);
     enter_activation(sub, sym);
     i32 top = run_single_expression(sub, sp, (node->flags & FLAG_ASSIGNED_AT_ONCE) != 0);
     temps_base = old_temps_base;
@@ -290,12 +294,7 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
         stack_vector()[sp] = node->target;
         top = sub->user_function(sub->user_index, sp, has_args ? count : 0);
     } else {
-        if (has_args) {
-            Symbol *underscore = underscore_symbol();
-            frame->saved_args = symbol_array(underscore);
-            frame->args = array_alias(underscore, count, stack_vector() + sp + 1);
-            symbol_array(underscore) = frame->args;
-        }
+        if (has_args) alias_arguments(frame, count, sp);
         enter_activation(sub, sym);
         top = cmd_exec(sub->body, context, sp - 1);
     }
