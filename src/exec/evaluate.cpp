@@ -1008,6 +1008,10 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
     case OP_GE: v = a >= b; return true;
     case OP_EQ: v = a == b; return true;
     case OP_NE: v = a != b; return true;
+    case OP_DIVIDE:
+        if (b == 0.0) return false;  // the general path stops with the message
+        v = a / b;
+        return true;
     case OP_MODULO:
         // Both whole-number parts in 1 .. 2^31 - 1 (a from 0): modulo_of's arithmetic is
         // the plain unsigned remainder of the truncated numbers.
@@ -1020,9 +1024,80 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
     }
 }
 
+// Number trees: a number operation whose operands are constants, plain variables or
+// smaller number trees is computed straight from the numbers they hold, without
+// evaluating its nodes one by one. Only reads happen until the whole value is known, so
+// any operand that is not a plain valid number (no number yet, magic, a null value, list
+// or step flags) gives up and the general path runs from the start, with nothing changed.
+// The inner nodes' targets are not set: only their parent reads them, and it reads the
+// number alone.
+static bool number_tree(const OpNode *n, double &v, int depth);
+
+static inline bool number_operand(const Operand &o, double &x, int depth) {
+    if (o.flags & (FLAG_LIST | FLAG_PREFIX | FLAG_POSTFIX)) return false;
+    const Scalar *s;
+    switch (o.kind) {
+    case A_LITERAL:
+        s = o.p.str;
+        break;
+    case A_STAB:
+        s = symbol_value(o.p.sym);
+        if (!s || s->magic) return false;
+        break;
+    case A_EXPR:
+        return depth > 0 && o.p.node && number_tree(o.p.node, x, depth - 1);
+    default:
+        return false;
+    }
+    if (!s->number_valid) return false;
+    x = s->value.number;
+    return true;
+}
+
+static bool number_tree(const OpNode *n, double &v, int depth) {
+    if (n->count != 2) return false;
+    double a, b;
+    return number_operand(n->arg[1], a, depth) && number_operand(n->arg[2], b, depth) &&
+           number_operation(n->op, a, b, v);
+}
+
+// A direct binary node with a sub-expression operand ($s = $s + $i, $n += $i * 2,
+// $x = $a < $b): its value as a number tree, stored where the general path stores it
+// (the assigned variable, or the node's target). False, with nothing done, when the
+// general path must run.
+static inline bool evaluate_number_tree(OpNode *node, i32 base) {
+    const Operand &o1 = node->arg[1], &o2 = node->arg[2];
+    constexpr int depth = 4;
+    double v, b;
+    Scalar *subject;
+    if (o1.kind == A_LVAL) {
+        subject = symbol_value(o1.p.sym);
+        if (!subject || subject->magic || subject == &scalar_undef) return false;
+        if (!number_operand(o2, b, depth)) return false;
+        if (node->op == OP_SASSIGN) {
+            v = b;
+        } else if (!subject->number_valid ||
+                   !number_operation(node->op, subject->value.number, b, v)) {
+            return false;
+        }
+    } else {
+        subject = node->target;
+        double a;
+        if (node->op == OP_SASSIGN || !subject || subject->magic ||
+            !number_operand(o1, a, depth) || !number_operand(o2, b, depth) ||
+            !number_operation(node->op, a, b, v))
+            return false;
+    }
+    scalar_set_number(subject, v);
+    room(base, 1)[base + 1] = subject;
+    return true;
+}
+
 [[gnu::noinline]] static i32 evaluate_direct(OpNode *node, i32 top, bool passing) {
     const i32 base = top;
     const Operand &o1 = node->arg[1], &o2 = node->arg[2];
+    if ((o2.kind == A_EXPR || o1.kind == A_EXPR) && evaluate_number_tree(node, base))
+        return base + 1;
     Scalar *subject = node->target;
     Scalar **st = room(base, 2);
     switch (o1.kind) {
@@ -1084,6 +1159,16 @@ static i32 evaluate_operands(OpNode *node, int context, i32 top, bool passing = 
     Scalar *target = node->target;
     if (!v || !target || v == target) return evaluate_operands(node, CONTEXT_SCALAR, top);
     Scalar **st = room(top, 1);
+    if (v->number_valid && !v->flags && !v->magic && v->state == STATE_NORMAL &&
+        v != &scalar_undef && !target->magic) {
+        // A plain number without magic: the copy and the step below, on the number alone.
+        double old = v->value.number;
+        double now = old + ((o.flags & FLAG_INCREMENT) ? 1.0 : -1.0);
+        v->value.number = now;
+        scalar_set_number(target, (o.flags & FLAG_POSTFIX) ? old : now);
+        st[top + 1] = target;
+        return top + 1;
+    }
     if (o.flags & FLAG_POSTFIX) {
         scalar_copy(target, v);
         crement(v, o.flags);

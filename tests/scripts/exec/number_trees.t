@@ -1,0 +1,80 @@
+# Number operations of plain variables and constants computed straight from their numbers
+# ($s = $s + $i, $n += $i * 2 % 7, $i++): every operand that is not a plain valid number
+# must give what the general path gives, and so must the assigned variable and the value.
+# Catches a fast path that reads a text as a number, skips magic or loses -0.
+
+=== texts, undefined values and -0 as operands
+--- script
+$a = "10"; $b = $a + 5; print "$b [$a]\n";
+$a = " 3x"; $b = $a * 2 - 1; print "$b [$a]\n";
+$u = $undefined + 1; $v = $undefined2 * ($u + 1); print "$u $v\n";
+$z = 0; $m = $z * -1; $n = 0; $n *= -1; $k = $z * -1 + 0; $q = ($z - 1) * 0; print "$m $n $k $q\n";
+$s = "abc"; $t = 2; $s = $t * 3; print length($s), " $s\n";
+$x = 1e300; $y = $x * $x * 10; print "$y\n";
+$i = -1; $i++; $j = $i * -1; print "$i $j\n";
+--- stdout
+15 [10]
+5 [ 3x]
+1 0
+-0 -0 0 -0
+1 6
+inf
+0 -0
+
+=== variables with magic as operands and as the assigned variable
+--- script
+"ab12" =~ /(\d+)/; $x = $1 + 1; $w = $1 * 2 + $x; print "$x $w\n";
+open(F, "<", "/dev/null"); $a = 6; $. = $a * 10 + 1; print "$.\n";
+$. = 3; $x = $. * 2 + 1; print "$x\n";
+sub f { local($t) = 5; $t = $t * 2 + 1; return $t; } $t = 1; print &f(), " $t\n";
+--- stdout
+13 37
+61
+7
+11 1
+
+=== values of the assignment and of the statement
+--- script
+$a = 6; $b = 3;
+sub g { $q = $_[0] * 2 + 1; } print &g(4), "\n";
+$r = ($q = $a + $b) + 1; print "$r $q\n";
+$y = ($x = $a + 1) . "z"; print "$y $x\n";
+$t = $a < $b; $e = $a > $b; print "[$t] [$e]\n";
+$c = 7; $d = ($c == 7) + ($c != 7) * 10; print "$d\n";
+$x = $a / ($b + 1); print "$x\n";
+$a = 2; $a = $a * $a * $a; print "$a\n";
+@l = (1, 2, 3); $x = $l[1] + $l[2] * 2; print "$x\n";
+--- stdout
+9
+10 9
+7z 7
+[0] [1]
+1
+1.5
+8
+8
+
+=== division and modulus by zero inside a number tree stop with their messages
+--- script
+$a = 6; $b = 3;
+eval { $x = $a / ($b - $b); }; print $@;
+eval { $x = $a % ($b - $b); }; print $@;
+eval { $x += 1 / ($b - $b); }; print $@;
+--- stdout
+Illegal division by zero at script.wk line 2.
+Illegal modulus zero at script.wk line 3.
+Illegal division by zero at script.wk line 4.
+
+=== loops whose body changes the loop variable
+--- script
+$s = 0; for ($i = 0; $i < 5; $i++) { $s = $s + $i; $i = "3" if $i == 1; } print "$s $i\n";
+$s = 0; for ($i = 0; $i < 20; $i++) { $s += $i * 2 % 7; } print "$s\n";
+for ($i = "a8"; $n < 3; $i++) { $n++; } print "$i $n\n";
+$i = 5; $j = $i++; $k = $i--; $l = ++$i; print "$i $j $k $l\n";
+$i = 1.5; $i++; $i--; --$i; print "$i\n";
+--- stdout
+5 5
+58
+b1 3
+6 5 6 6
+0.5
