@@ -1210,7 +1210,102 @@ static inline bool direct_call(const OpNode *node) {
     return args == A_EXPR || args == A_NULL || (args < 64 && (SIMPLE_KINDS >> args & 1));
 }
 
+// The argument values of a frameless call: the simple operands of its list, read where
+// they stand, or the values evaluated onto the stack.
+struct CallArguments {
+    const Operand *operands;  // operands[1 .. count], or null
+    Scalar **values;          // values[0 .. count - 1] when operands is null
+    i32 count;
+    bool given;               // the call has an argument list: @_ would be these values
+};
+
+// What $_[index] would read in the body, @_ being the argument values: a subscript below
+// $[ counts from the end, one beyond them reads undefined, as array_element has it. The
+// value loses its temporary mark as array_alias takes it away: read through @_, it is
+// read again, and a copy must not take its text.
+static inline Scalar *call_argument(const CallArguments &a, i64 index) {
+    if (index < 0) index += a.count;
+    if (index < 0 || index >= a.count) return &scalar_undef;
+    Scalar *v = a.operands ? simple_value(a.operands[index + 1]) : a.values[index];
+    if (!v) return &scalar_undef;
+    v->flags &= (u8)~SCALAR_TEMP;
+    return v;
+}
+
+// An operand of a frameless body: an element of @_ (any array sharing @_'s body at this
+// moment, so a glob alias of _ counts) is an argument value; anything else reads as it
+// would inside the call, which changes nothing else.
+static inline Scalar *body_operand(const Operand &o, const CallArguments &a, SymbolBody *args) {
+    if (o.kind == A_ARYSTAB && a.given && symbol_body(o.p.sym) == args)
+        return call_argument(a, (i64)o.length - array_base);
+    return simple_value(o);
+}
+
+// The call of a body of one operation that can neither die nor run other code (the
+// frameless ones of subroutine.cpp): no frame, @_ Array or recursion bookkeeping is
+// needed, since nothing could observe them. What can be seen is kept: the arguments are
+// evaluated first, a warning names the body's line, the value is copied unless the
+// caller copies it at once, and the last-result record is what the body's walk leaves.
+[[gnu::noinline]] static i32 evaluate_frameless_call(OpNode *node, Subroutine *sub, int context,
+                                                     i32 top) {
+    const i32 sp = top + 1;  // the slot of the call's value
+    room(top, 2)[sp] = &scalar_undef;
+    const Operand &args = node->arg[2];
+    CallArguments a;
+    a.operands = nullptr;
+    a.values = nullptr;
+    a.count = 0;
+    a.given = args.kind != A_NULL;
+    if (args.kind == A_EXPR) {
+        OpNode *list = args.p.node;
+        if (list && list->op == OP_LIST && (args.flags & FLAG_LIST) &&
+            simple_list(list, CONTEXT_LIST)) {
+            a.operands = list->arg;
+            a.count = list->count;
+        } else {
+            i32 end = evaluate(list, (args.flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, sp);
+            a.values = value_stack->elements + sp + 1;
+            a.count = end - sp;
+        }
+    } else if (a.given) {
+        a.operands = node->arg + 1;  // the single argument, as operands[1]
+        a.count = 1;
+    }
+    OpNode *e = sub->single_expression;
+    SymbolBody *underscore = a.given ? symbol_body(underscore_symbol()) : nullptr;
+    Command *caller = current_command;
+    current_command = sub->single_statement;
+    Scalar *l = body_operand(e->arg[1], a, underscore);
+    Scalar *r = body_operand(e->arg[2], a, underscore);
+    Scalar *subject = e->target;
+    double x;
+    if (l && r && l->number_valid && r->number_valid &&
+        number_operation(e->op, l->value.number, r->value.number, x)) {
+        scalar_set_number(subject, x);
+        scalar_set_magic(subject);
+    } else {
+        subject = binary_operation(e->op, subject, l, r);
+    }
+    current_command = caller;
+    Scalar *v = (node->flags & FLAG_ASSIGNED_AT_ONCE) ? subject : scalar_temp_copy(subject);
+    value_stack->elements[sp] = v;
+    if (!sub->single_returns) {
+        last_result = context == CONTEXT_LIST ? nullptr : &scalar_undef;
+        last_result_base = top;
+        last_result_count = 0;
+    } else if (context == CONTEXT_LIST) {
+        last_result = nullptr;
+        last_result_base = top;
+        last_result_count = 1;
+    } else {
+        last_result = v;
+    }
+    return sp;
+}
+
 [[gnu::noinline]] static i32 evaluate_call(OpNode *node, int context, i32 top) {
+    Subroutine *sub = symbol_subroutine(node->arg[1].p.sym);
+    if (sub && sub->frameless && !goto_target) return evaluate_frameless_call(node, sub, context, top);
     i32 marks[MARK_COUNT];
     for (int i = 0; i < MARK_COUNT; i++) marks[i] = top;
     room(top, 2)[top + 1] = &scalar_undef;

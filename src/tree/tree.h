@@ -184,6 +184,7 @@ struct Subroutine {
     // cmd_single_expression): found on the first call (shape 1: has one, 2: has none).
     u8 shape;
     u8 single_returns;         // the statement is a return
+    u8 frameless;              // its operation may run without a call frame (subroutine.cpp)
     Command *single_statement;
     OpNode *single_expression;
 };

@@ -1,0 +1,113 @@
+# Calls of a body of one operation on two values, which after the first call run without a
+# frame of their own: every call must read what @_ would hold at that moment, name the
+# body's line in a warning and the caller's line after it, and leave the caller's frame,
+# @_, context and error recovery as they were. Each case calls the bodies several times.
+# Catches a call that reads its operands instead of @_, ignores $[ or a short @_, takes a
+# temporary argument's text, keeps a redefined body, or puts back the wrong statement.
+
+=== a body reads the argument values as @_ holds them
+# The arguments are evaluated before the body reads them ($x is assigned among them); a
+# temporary argument read twice keeps its text; a short @_ reads undefined; a call without
+# a list reads the caller's @_; a global is read at each call; a redefined body is the one
+# that runs.
+--- script
+sub cat2 { $_[0] . $_[1]; }
+sub dup { $_[0] . $_[0]; }
+sub third { return $_[0] . $_[2]; }
+sub plus_g { $_[0] + $g; }
+sub with_other { $_[0] . $other[0]; }
+@_ = ('m1', 'm2');
+@other = ('o');
+for $i (1 .. 3) {
+    $x = 'a';
+    print &cat2($x, $x = "b$i"), ' ', &dup(&cat2('p', $i)), ' ';
+    print &third('x', 'y'), '|', &third(), '|', &third(1, 2, 3, 4), '|', &cat2, ' ';
+    $g = $i * 10;
+    print &plus_g($i), ' ', &with_other('w'), "\n";
+}
+eval 'sub cat2 { $_[1] . $_[0]; }';
+print &cat2('u', 'v'), &cat2('w', 'x'), "\n";
+--- stdout
+b1b1 p1p1 x||13|m1m2 11 wo
+b2b2 p2p2 x||13|m1m2 22 wo
+b3b3 p3p3 x||13|m1m2 33 wo
+vuxw
+
+=== a name aliased to _ or _ aliased to another name
+# A copy of *_ made after the first calls names the caller's @_ as it was, never the call's
+# arguments; with *_ aliased elsewhere, $_[k] still reads the arguments. Aliasing drops
+# the slots of the aliased name unreleased, so the leak report is off.
+--- env
+ASAN_OPTIONS=detect_leaks=0
+--- script
+sub cat2 { $_[0] . $_[1]; }
+sub with_other { $_[0] . $other[0]; }
+@_ = ('m1', 'm2');
+@other = ('o');
+print &with_other('a'), &with_other('b'), &cat2('x', 'y'), ' ';
+*other = *_;
+print &with_other('c'), &with_other('d'), ' ';
+*_ = *other2;
+print &cat2('e', 'f'), &cat2('g', 'h'), "\n";
+--- stdout
+aoboxy cm1dm1 efgh
+
+=== $[ moves the subscripts of $_[k]
+# With $[ = 1, $_[1] is the first argument and $_[0] counts from the end: the last one.
+--- script
+sub first_two { $_[1] . $_[2]; }
+sub zero { $_[0] . ''; }
+$[ = 1;
+for $i (1 .. 3) { print &first_two('u', 'v', 'w'), &zero('f', 'g', "h$i"), ' '; }
+print "\n";
+--- stdout
+uvh1 uvh2 uvh3 
+
+=== a warning inside the body names its line, the caller's the caller's
+--- args
+-w {script}
+--- script
+sub same {
+    $_[0] == $_[1];
+}
+for $i (1 .. 2) {
+    $r = &same("a$i", 'b') == "c$i";
+}
+print "$r\n";
+--- stdout
+0
+--- stderr
+Possible use of == on string value at script.wk line 2.
+Possible use of == on string value at script.wk line 5.
+Possible use of == on string value at script.wk line 2.
+Possible use of == on string value at script.wk line 5.
+
+=== general bodies around such calls keep their frame, context and error recovery
+# outer's @_, wantarray and caller are its own after the calls inside it; a division by
+# zero (which keeps a frame) is caught by eval with the body's line; recursion through a
+# general body multiplies with a frameless one at every depth.
+--- script
+sub quotient { return $_[0] / $_[1]; }
+sub mul { $_[0] * $_[1]; }
+sub fact { return 1 if $_[0] <= 1; &mul($_[0], &fact($_[0] - 1)); }
+sub outer {
+    $p = &mul($_[0], 2) . &mul(3, $_[1]);
+    $q = eval { &quotient($_[0], 0) };
+    $w = wantarray ? 'list' : 'scalar';
+    @c = caller(0);
+    "$w $p @_ $c[3] $c[2] $@";
+}
+@_ = ('top');
+for $i (1 .. 2) {
+    @l = &outer(4, 5);
+    $s = &outer(6, 7);
+    print "$l[0]$s";
+    print &fact(5), ' ', &fact(6), " @_\n";
+}
+--- stdout
+list 815 4 5 main'outer 13 Illegal division by zero at script.wk line 1.
+scalar 1221 6 7 main'outer 14 Illegal division by zero at script.wk line 1.
+120 720 top
+list 815 4 5 main'outer 13 Illegal division by zero at script.wk line 1.
+scalar 1221 6 7 main'outer 14 Illegal division by zero at script.wk line 1.
+120 720 top
