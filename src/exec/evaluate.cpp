@@ -1033,20 +1033,16 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
 // number alone.
 static bool number_tree(const OpNode *n, double &v, int depth);
 
-static inline bool number_operand(const Operand &o, double &x, int depth) {
-    if (o.flags & (FLAG_LIST | FLAG_PREFIX | FLAG_POSTFIX)) return false;
+// A constant or a plain variable without flags, holding a valid number: its number.
+static inline bool number_leaf(const Operand &o, double &x) {
+    if (o.flags) return false;
     const Scalar *s;
-    switch (o.kind) {
-    case A_LITERAL:
-        s = o.p.str;
-        break;
-    case A_STAB:
+    if (o.kind == A_STAB) {
         s = symbol_value(o.p.sym);
         if (!s || s->magic) return false;
-        break;
-    case A_EXPR:
-        return depth > 0 && o.p.node && number_tree(o.p.node, x, depth - 1);
-    default:
+    } else if (o.kind == A_LITERAL) {
+        s = o.p.str;
+    } else {
         return false;
     }
     if (!s->number_valid) return false;
@@ -1054,8 +1050,20 @@ static inline bool number_operand(const Operand &o, double &x, int depth) {
     return true;
 }
 
-static bool number_tree(const OpNode *n, double &v, int depth) {
-    if (n->count != 2) return false;
+// A leaf, or a node below depth levels of nodes: its number. A node of two leaves is
+// computed here; deeper ones go to number_tree.
+static inline bool number_operand(const Operand &o, double &x, int depth) {
+    if (o.kind != A_EXPR) return number_leaf(o, x);
+    const OpNode *n = o.p.node;
+    if (o.flags || !n || n->count != 2) return false;
+    if (n->arg[1].kind == A_EXPR || n->arg[2].kind == A_EXPR)
+        return depth > 0 && number_tree(n, x, depth - 1);
+    double a, b;
+    return number_leaf(n->arg[1], a) && number_leaf(n->arg[2], b) &&
+           number_operation(n->op, a, b, x);
+}
+
+[[gnu::noinline]] static bool number_tree(const OpNode *n, double &v, int depth) {
     double a, b;
     return number_operand(n->arg[1], a, depth) && number_operand(n->arg[2], b, depth) &&
            number_operation(n->op, a, b, v);
@@ -1072,8 +1080,9 @@ static inline bool evaluate_number_tree(OpNode *node, i32 base) {
     Scalar *subject;
     if (o1.kind == A_LVAL) {
         subject = symbol_value(o1.p.sym);
-        if (!subject || subject->magic || subject == &scalar_undef) return false;
-        if (!number_operand(o2, b, depth)) return false;
+        if ((o1.flags & (FLAG_LIST | FLAG_PREFIX | FLAG_POSTFIX)) || !subject ||
+            subject->magic || subject == &scalar_undef || !number_operand(o2, b, depth))
+            return false;
         if (node->op == OP_SASSIGN) {
             v = b;
         } else if (!subject->number_valid ||
@@ -1093,11 +1102,22 @@ static inline bool evaluate_number_tree(OpNode *node, i32 base) {
     return true;
 }
 
+static i32 evaluate_operands(OpNode *node, int context, i32 top, bool passing = false);
+[[gnu::noinline]] static i32 evaluate_direct(OpNode *node, i32 top, bool passing);
+static inline bool direct_node(const OpNode *node);
+
+// A direct binary node with a sub-expression operand: a number tree when it is one,
+// otherwise the direct path or the general one, as for any binary node.
+[[gnu::noinline]] static i32 evaluate_binary_tree(OpNode *node, int context, i32 top,
+                                                  bool passing) {
+    if (evaluate_number_tree(node, top)) return top + 1;
+    if (direct_node(node)) return evaluate_direct(node, top, passing);
+    return evaluate_operands(node, context, top, passing);
+}
+
 [[gnu::noinline]] static i32 evaluate_direct(OpNode *node, i32 top, bool passing) {
     const i32 base = top;
     const Operand &o1 = node->arg[1], &o2 = node->arg[2];
-    if ((o2.kind == A_EXPR || o1.kind == A_EXPR) && evaluate_number_tree(node, base))
-        return base + 1;
     Scalar *subject = node->target;
     Scalar **st = room(base, 2);
     switch (o1.kind) {
@@ -1148,8 +1168,6 @@ static inline bool evaluate_number_tree(OpNode *node, i32 base) {
     }
     return base + 1;
 }
-
-static i32 evaluate_operands(OpNode *node, int context, i32 top, bool passing = false);
 
 // ++ or -- of a variable as a scalar-context ITEM (the statement $i++): the variable steps
 // and the node's target receives the value the ITEM yields, as in the general path.
@@ -1474,12 +1492,14 @@ i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
     // Only tests and tail calls here, so that no path pays for another's registers.
     // A very long operator chain nests one evaluation per operator: it must end with a
     // message, not overflow the machine stack.
-    char here;
-    if (&here < machine_stack_floor) [[unlikely]]
+    if ((char *)__builtin_frame_address(0) < machine_stack_floor) [[unlikely]]
         machine_stack_exhausted();
     if (node && node->op < OP_COUNT) {
         u8 direct = direct_codes[node->op];
         if (direct == DIRECT_BINARY) {
+            // A sub-expression operand: perhaps a number tree.
+            if (node->count == 2 && (node->arg[2].kind == A_EXPR || node->arg[1].kind == A_EXPR))
+                return evaluate_binary_tree(node, context, top, passing);
             if (direct_node(node)) return evaluate_direct(node, top, passing);
         } else if (direct == DIRECT_STEP) {
             if (step_node(node, context)) return evaluate_step(node, top);
