@@ -315,7 +315,7 @@ static Test scan_match(Command *c, u16 f, Walk &w, bool &m) {
     return TEST_DECIDED;
 }
 
-static Test numeric_compare(Command *c, u16 f, Walk &w, bool &m) {
+[[gnu::always_inline]] static inline Test numeric_compare(Command *c, u16 f, Walk &w, bool &m) {
     Scalar *v = variable_value(c->fast_symbol);
     if (c->fast_length == OP_EQ && warnings_enabled && !v->number_valid && !looks_like_number(v))
         warn_message("Possible use of == on string value");
@@ -426,7 +426,7 @@ static bool debugger_active() {
 }
 
 // The condition decided by the Command's fast path, where it can be.
-static Test fast_test(Command *c, u16 &f, Walk &w, bool &m) {
+[[gnu::always_inline]] static inline Test fast_test(Command *c, u16 &f, Walk &w, bool &m) {
     switch (f & CF_FAST_KIND) {
     case fast_false:
         w.r = c->fast_string;
@@ -729,7 +729,11 @@ static void check_statement_boundary(const Walk &w, i32 top) {
         fatal_error("panic: temporaries or loop stack out of bounds at a statement");
 }
 
-static i32 run_list(Command *cmd, int context, i32 top) {
+// The walk is compiled once for each context, so that a loop body run for its effects
+// (the scalar walk, nearly every one) decides nothing about lists per statement.
+template <bool List>
+static i32 walk_list(Command *cmd, i32 top) {
+    constexpr int context = List ? CONTEXT_LIST : CONTEXT_SCALAR;
     Walk w;
     w.context = context;
     w.top = top;
@@ -891,6 +895,10 @@ static i32 run_list(Command *cmd, int context, i32 top) {
 
     if (context == CONTEXT_LIST && w.p >= -1) return w.p;
     return stack_push(top, w.r);
+}
+
+static i32 run_list(Command *cmd, int context, i32 top) {
+    return context == CONTEXT_LIST ? walk_list<true>(cmd, top) : walk_list<false>(cmd, top);
 }
 
 // The operations whose direct evaluation on two simple operands only reads them and sets

@@ -1488,12 +1488,179 @@ static inline bool element_step_node(const OpNode *node, int context) {
     return top;
 }
 
+// ---------------------------------------------------------------------------------------
+// Shapes found once
+//
+// The statements of loops are mostly a few shapes ($s = $s + $i, $n += 1, $i++, $i < $n).
+// The first run of a node records its shape, so that later runs test only the values,
+// not the structure again. A value that is not a plain valid number without magic sends
+// the node down the path it would take without a shape, before anything is written.
+
+enum : u8 {
+    SHAPE_UNKNOWN,
+    SHAPE_OTHER,        // the dispatch below decides, each time
+    SHAPE_ASSIGN_NODE,  // $v = a OP b, $v OP= a OP b: a and b constants or plain variables
+    SHAPE_ASSIGN_LEAF,  // $v = a, $v OP= a
+    SHAPE_LEAVES,       // a OP b into the node's target
+    SHAPE_STEP,         // $v++ and the like, as a scalar ITEM
+};
+
+// A constant or a variable operand without flags.
+static inline bool leaf_operand(const Operand &o) {
+    return (o.kind == A_STAB || o.kind == A_LITERAL) && !o.flags;
+}
+
+// The operations number_operation computes (SASSIGN aside).
+static inline bool number_code(u16 code) {
+    double v;
+    return number_operation(code, 1.0, 1.0, v);
+}
+
+static u8 node_shape(const OpNode *node) {
+    u16 code = node->op;
+    if (code == OP_ITEM) {
+        const Operand &o = node->arg[1];
+        return node->count == 1 && o.kind == A_LVAL && (o.flags & (FLAG_PREFIX | FLAG_POSTFIX)) &&
+                       !(o.flags & FLAG_LIST)
+                   ? SHAPE_STEP
+                   : SHAPE_OTHER;
+    }
+    if (node->count != 2 || (code != OP_SASSIGN && !number_code(code))) return SHAPE_OTHER;
+    const Operand &o1 = node->arg[1], &o2 = node->arg[2];
+    if (o1.kind == A_LVAL && !o1.flags) {
+        if (leaf_operand(o2)) return SHAPE_ASSIGN_LEAF;
+        if (o2.kind == A_EXPR && !o2.flags && o2.p.node) {
+            const OpNode *n = o2.p.node;
+            if (n->count == 2 && number_code(n->op) && leaf_operand(n->arg[1]) &&
+                leaf_operand(n->arg[2]))
+                return SHAPE_ASSIGN_NODE;
+        }
+        return SHAPE_OTHER;
+    }
+    if (code != OP_SASSIGN && leaf_operand(o1) && leaf_operand(o2)) return SHAPE_LEAVES;
+    return SHAPE_OTHER;
+}
+
+// The number of a leaf operand, when it is a plain valid number without magic.
+static inline bool leaf_number(const Operand &o, double &x) {
+    const Scalar *s;
+    if (o.kind == A_STAB) {
+        s = symbol_value(o.p.sym);
+        if (!s || s->magic) return false;
+    } else {
+        s = o.p.str;
+    }
+    if (!s->number_valid) return false;
+    x = s->value.number;
+    return true;
+}
+
+// The assigned variable of an assignment shape: its own Scalar, when it has no magic.
+static inline Scalar *plain_target(const Operand &o) {
+    Scalar *v = symbol_value(o.p.sym);
+    return v && !v->magic && v != &scalar_undef ? v : nullptr;
+}
+
+static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing);
+
+[[gnu::noinline]] static i32 evaluate_assign_node(OpNode *node, int context, i32 top,
+                                                  bool passing) {
+    Scalar *var = plain_target(node->arg[1]);
+    const OpNode *n = node->arg[2].p.node;
+    double a, b, v;
+    if (var && leaf_number(n->arg[1], a) && leaf_number(n->arg[2], b) &&
+        number_operation(n->op, a, b, v) &&
+        (node->op == OP_SASSIGN ||
+         (var->number_valid && number_operation(node->op, var->value.number, v, v)))) {
+        scalar_set_number(var, v);
+        room(top, 1)[top + 1] = var;
+        return top + 1;
+    }
+    return evaluate_unshaped(node, context, top, passing);
+}
+
+[[gnu::noinline]] static i32 evaluate_assign_leaf(OpNode *node, int context, i32 top,
+                                                  bool passing) {
+    Scalar *var = plain_target(node->arg[1]);
+    const Operand &o2 = node->arg[2];
+    double b, v;
+    if (var && leaf_number(o2, b)) {
+        bool done;
+        if (node->op == OP_SASSIGN) {
+            // A copy is a number store only when the value has no text.
+            v = b;
+            done = o2.kind == A_LITERAL ? !o2.p.str->flags : !symbol_value(o2.p.sym)->flags;
+        } else {
+            done = var->number_valid && number_operation(node->op, var->value.number, b, v);
+        }
+        if (done) {
+            scalar_set_number(var, v);
+            room(top, 1)[top + 1] = var;
+            return top + 1;
+        }
+    }
+    return evaluate_unshaped(node, context, top, passing);
+}
+
+// $v++, ++$v, $v--, --$v as a scalar ITEM, on a plain number: the copy into the target
+// and the step that evaluate_step makes, on the number alone.
+[[gnu::noinline]] static i32 evaluate_variable_step(OpNode *node, i32 top) {
+    const Operand &o = node->arg[1];
+    Scalar *v = symbol_value(o.p.sym);
+    Scalar *target = node->target;
+    if (v && target && v != target && !v->magic && !target->magic && v->number_valid &&
+        !v->flags && v->state == STATE_NORMAL && v != &scalar_undef) {
+        double old = v->value.number;
+        double now = old + ((o.flags & FLAG_INCREMENT) ? 1.0 : -1.0);
+        v->value.number = now;
+        scalar_set_number(target, (o.flags & FLAG_POSTFIX) ? old : now);
+        room(top, 1)[top + 1] = target;
+        return top + 1;
+    }
+    return evaluate_step(node, top);
+}
+
+[[gnu::noinline]] static i32 evaluate_leaves(OpNode *node, int context, i32 top, bool passing) {
+    Scalar *target = node->target;
+    double a, b, v;
+    if (target && !target->magic && leaf_number(node->arg[1], a) &&
+        leaf_number(node->arg[2], b) && number_operation(node->op, a, b, v)) {
+        scalar_set_number(target, v);
+        room(top, 1)[top + 1] = target;
+        return top + 1;
+    }
+    return evaluate_unshaped(node, context, top, passing);
+}
+
 i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
     // Only tests and tail calls here, so that no path pays for another's registers.
     // A very long operator chain nests one evaluation per operator: it must end with a
     // message, not overflow the machine stack.
     if ((char *)__builtin_frame_address(0) < machine_stack_floor) [[unlikely]]
         machine_stack_exhausted();
+    if (!node) return evaluate_operands(node, context, top, passing);
+    switch (node->shape) {
+    case SHAPE_OTHER:
+        break;
+    case SHAPE_ASSIGN_NODE:
+        return evaluate_assign_node(node, context, top, passing);
+    case SHAPE_ASSIGN_LEAF:
+        return evaluate_assign_leaf(node, context, top, passing);
+    case SHAPE_LEAVES:
+        return evaluate_leaves(node, context, top, passing);
+    case SHAPE_STEP:
+        if (context == CONTEXT_SCALAR) return evaluate_variable_step(node, top);
+        break;
+    default:
+        // An ASSIGN is looked at again once it knows what assignment it is.
+        if (node->op != OP_ASSIGN) node->shape = node_shape(node);
+        break;
+    }
+    return evaluate_unshaped(node, context, top, passing);
+}
+
+// The dispatch by operation code, for every node without a shape of its own.
+static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing) {
     if (node && node->op < OP_COUNT) {
         u8 direct = direct_codes[node->op];
         if (direct == DIRECT_BINARY) {

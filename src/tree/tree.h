@@ -46,8 +46,13 @@ struct OpNode {
     u16 count;
     u16 op;
     u16 flags;
+    // The evaluator's record of the node's shape, found when it first runs (0 until
+    // then): the operation, the operand kinds and flags it depends on never change once
+    // the node has run, except an ASSIGN becoming the assignment it is, before that.
+    u8 shape;
     Operand arg[];   // count + 1 entries
 };
+static_assert(sizeof(OpNode) == 16, "the shape byte lives in the header's padding");
 
 // The kind of an operand (its low 5 bits), and whether a node has a first operand at all
 // (one that is not A_NULL): optional operands of named operations test this.

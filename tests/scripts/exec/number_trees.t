@@ -78,3 +78,27 @@ $i = 1.5; $i++; $i--; --$i; print "$i\n";
 b1 3
 6 5 6 6
 0.5
+
+=== a copy keeps the text of its value; assignment operators convert texts
+--- script
+$y = "010"; $z = $y + 0; $x = $y; print "$x $z\n";
+$x = 1.50; $w = 007; $v = 1_000; print "$x $w $v\n";
+$y = 3; $x = $y; $y++; print "$x $y\n";
+$a = "abc"; $b = 2; $a += $b; print "$a\n";
+$c = "5 apples"; $c *= 2; print "$c\n";
+$n = 10; for ($i = 0; $i < 3; $i++) { $n -= 1; $n .= ""; } print "$n\n";
+@l = ($i++, ++$i); print "@l\n";
+$u = undef; $u++; $t = $u < 2; print "$u $t\n";
+$s = 0; foreach $e (1, 2, "3x") { $s = $s + $e; $k = $e * 2; } print "$s $k\n";
+$_ = 5; $m = $_ * 2; print "$m\n";
+--- stdout
+010 10
+1.5 7 1000
+3 4
+2
+10
+7
+3 5
+1 1
+6 6
+10
