@@ -1032,6 +1032,7 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
 // The inner nodes' targets are not set: only their parent reads them, and it reads the
 // number alone.
 static bool number_tree(const OpNode *n, double &v, int depth);
+static bool frameless_number(const OpNode *call, double &v, int depth);
 
 // A constant or a plain variable without flags, holding a valid number: its number.
 static inline bool number_leaf(const Operand &o, double &x) {
@@ -1064,6 +1065,7 @@ static inline bool number_operand(const Operand &o, double &x, int depth) {
 }
 
 [[gnu::noinline]] static bool number_tree(const OpNode *n, double &v, int depth) {
+    if (n->op == OP_SUBR) return frameless_number(n, v, depth);
     double a, b;
     return number_operand(n->arg[1], a, depth) && number_operand(n->arg[2], b, depth) &&
            number_operation(n->op, a, b, v);
@@ -1321,9 +1323,67 @@ static inline Scalar *body_operand(const Operand &o, const CallArguments &a, Sym
     return sp;
 }
 
-[[gnu::noinline]] static i32 evaluate_call(OpNode *node, int context, i32 top) {
-    Subroutine *sub = symbol_subroutine(node->arg[1].p.sym);
-    if (sub && sub->frameless && !goto_target) return evaluate_frameless_call(node, sub, context, top);
+// A frameless call inside a number tree ($s = &add($s, $i)): when every value the body
+// reads is a plain number (an argument read as $_[k] is then a constant or a variable of
+// the call's list of simple operands), the operation's number is the call's value.
+// Nothing else could be seen: numbers give no warnings, and the body's target and the
+// last-result record are left as the call leaves them. False, with nothing changed, when
+// the call must run.
+static inline bool argument_number(const Operand &o, double &x) {
+    const Scalar *s;
+    if (o.kind == A_LITERAL) {
+        s = o.p.str;
+    } else if (o.kind == A_STAB) {
+        s = symbol_value(o.p.sym);
+        if (!s || s->magic) return false;
+    } else {
+        return false;
+    }
+    if (!s->number_valid) return false;
+    x = s->value.number;
+    return true;
+}
+
+static inline bool frameless_operand(const Operand &o, const Operand *args, i32 count,
+                                     SymbolBody *underscore, double &x, int depth) {
+    if (o.kind != A_ARYSTAB || !args || symbol_body(o.p.sym) != underscore)
+        return number_operand(o, x, depth);
+    i64 index = (i64)o.length - array_base;
+    if (index < 0) index += count;
+    return index >= 0 && index < count && argument_number(args[index + 1], x);
+}
+
+[[gnu::noinline]] static bool frameless_number(const OpNode *call, double &v, int depth) {
+    if (operand_kind(call->arg[1]) != A_WORD) return false;
+    Subroutine *sub = symbol_subroutine(call->arg[1].p.sym);
+    if (!sub || !sub->frameless || goto_target) return false;
+    const Operand &list = call->arg[2];
+    const Operand *args = nullptr;  // args[1 .. count], one value each
+    i32 count = 0;
+    if (list.kind == A_EXPR) {
+        const OpNode *l = list.p.node;
+        if (!l || l->op != OP_LIST || !simple_list(l, CONTEXT_LIST)) return false;
+        args = l->arg;
+        count = l->count;
+    } else if (list.kind != A_NULL) {
+        args = call->arg + 1;
+        count = 1;
+    }
+    OpNode *e = sub->single_expression;
+    SymbolBody *underscore = args ? symbol_body(underscore_symbol()) : nullptr;
+    double a, b;
+    if (!frameless_operand(e->arg[1], args, count, underscore, a, depth) ||
+        !frameless_operand(e->arg[2], args, count, underscore, b, depth) ||
+        !number_operation(e->op, a, b, v))
+        return false;
+    scalar_set_number(e->target, v);
+    last_result_count = 0;
+    last_result = sub->single_returns ? e->target : &scalar_undef;
+    return true;
+}
+
+// The general call, after the operand loop's placeholder and arguments.
+[[gnu::noinline]] static i32 evaluate_framed_call(OpNode *node, int context, i32 top) {
     i32 marks[MARK_COUNT];
     for (int i = 0; i < MARK_COUNT; i++) marks[i] = top;
     room(top, 2)[top + 1] = &scalar_undef;
@@ -1338,6 +1398,12 @@ static inline Scalar *body_operand(const Operand &o, const CallArguments &a, Sym
     }
     marks[2] = top;
     return call_subroutine(node, context, marks);
+}
+
+[[gnu::noinline]] static i32 evaluate_call(OpNode *node, int context, i32 top) {
+    Subroutine *sub = symbol_subroutine(node->arg[1].p.sym);
+    if (sub && sub->frameless && !goto_target) return evaluate_frameless_call(node, sub, context, top);
+    return evaluate_framed_call(node, context, top);
 }
 
 // $a[...] and $h{...}, read or as a target: the held array or hash name leaves its

@@ -111,3 +111,62 @@ scalar 1221 6 7 main'outer 14 Illegal division by zero at script.wk line 1.
 list 815 4 5 main'outer 13 Illegal division by zero at script.wk line 1.
 scalar 1221 6 7 main'outer 14 Illegal division by zero at script.wk line 1.
 120 720 top
+
+=== a number value assigned or computed with goes straight into the expression
+# The same rules where the call's value is a number in an assignment or an arithmetic
+# expression: an array among the arguments moves the later ones; a missing argument, a
+# string argument, $[ and a copy of *_ are read as @_ would have them; a redefined body
+# runs; an undefined argument warns on the body's line, here in the eval that defined it.
+# Aliasing drops the slots of the aliased name unreleased, so the leak report is off.
+--- env
+ASAN_OPTIONS=detect_leaks=0
+--- args
+-w {script}
+--- script
+sub add {
+    $_[0] + $_[1];
+}
+sub second { $_[1] + 0; }
+sub plus_g { $_[0] + $g; }
+sub plus_other { $_[0] + $other[0]; }
+@_ = (7);
+@other = (100);
+@p = (1, 2);
+$r = &add(1, 1) + &second(1, 1) + &plus_g(1) + &plus_other(1);
+for $i (1 .. 3) {
+    $g = $i * 10;
+    $a = &add($i, 1);
+    $b = &add($i);
+    $c = &second(@p, 10);
+    $d = 5 + &second(7, $i) * 2;
+    $e = &plus_g($i);
+    $f = &plus_other($i);
+    $h = &add('3x', $i);
+    print "$a $b $c $d $e $f $h\n";
+}
+*other = *_;
+$[ = 1;
+for $i (1 .. 2) {
+    $a = &add(10, 20, 30);
+    $b = &plus_other(1);
+    print "$a $b\n";
+}
+eval 'sub add { $_[1] - $_[2]; }';
+for $i (1 .. 2) {
+    $c = &add(5, 3);
+    $r = &add($nope, 1);
+    print "$c\n";
+}
+--- stdout
+2 1 2 7 11 101 4
+3 2 2 9 22 102 5
+4 3 2 11 33 103 6
+40 8
+40 8
+2
+2
+--- stderr
+Possible typo: "nope" at script.wk line 32.
+Use of uninitialized variable at script.wk line 5.
+Subroutine add redefined at (eval) line 1.
+Use of uninitialized variable at (eval) line 1.
