@@ -1032,7 +1032,7 @@ static inline bool number_operation(u16 code, double a, double b, double &v) {
 // The inner nodes' targets are not set: only their parent reads them, and it reads the
 // number alone.
 static bool number_tree(const OpNode *n, double &v, int depth);
-static bool frameless_number(const OpNode *call, double &v, int depth);
+static bool frameless_number(const OpNode *call, double &v);
 
 // A constant or a plain variable without flags, holding a valid number: its number.
 static inline bool number_leaf(const Operand &o, double &x) {
@@ -1065,7 +1065,7 @@ static inline bool number_operand(const Operand &o, double &x, int depth) {
 }
 
 [[gnu::noinline]] static bool number_tree(const OpNode *n, double &v, int depth) {
-    if (n->op == OP_SUBR) return frameless_number(n, v, depth);
+    if (n->op == OP_SUBR) return frameless_number(n, v);
     double a, b;
     return number_operand(n->arg[1], a, depth) && number_operand(n->arg[2], b, depth) &&
            number_operation(n->op, a, b, v);
@@ -1324,18 +1324,19 @@ static inline Scalar *body_operand(const Operand &o, const CallArguments &a, Sym
 }
 
 // A frameless call inside a number tree ($s = &add($s, $i)): when every value the body
-// reads is a plain number (an argument read as $_[k] is then a constant or a variable of
-// the call's list of simple operands), the operation's number is the call's value.
-// Nothing else could be seen: numbers give no warnings, and the body's target and the
-// last-result record are left as the call leaves them. False, with nothing changed, when
-// the call must run.
+// reads is a plain number (an argument read as $_[k] is then a constant or a variable
+// among the call's operands, after only operands of one value each), the operation's
+// number is the call's value. Nothing else could be seen: numbers give no warnings, and
+// the body's target and the last-result record are left as the call leaves them. False,
+// with nothing changed, when the call must run (a short @_ or a subscript below $[
+// among those cases).
 static inline bool argument_number(const Operand &o, double &x) {
     const Scalar *s;
-    if (o.kind == A_LITERAL) {
-        s = o.p.str;
-    } else if (o.kind == A_STAB) {
+    if (o.kind == A_STAB) {
         s = symbol_value(o.p.sym);
         if (!s || s->magic) return false;
+    } else if (o.kind == A_LITERAL) {
+        s = o.p.str;
     } else {
         return false;
     }
@@ -1345,41 +1346,65 @@ static inline bool argument_number(const Operand &o, double &x) {
 }
 
 static inline bool frameless_operand(const Operand &o, const Operand *args, i32 count,
-                                     SymbolBody *underscore, double &x, int depth) {
-    if (o.kind != A_ARYSTAB || !args || symbol_body(o.p.sym) != underscore)
-        return number_operand(o, x, depth);
+                                     double &x) {
+    if (o.kind != A_ARYSTAB) return number_leaf(o, x);
+    if (!args || symbol_body(o.p.sym) != symbol_body(underscore_symbol())) return false;
     i64 index = (i64)o.length - array_base;
-    if (index < 0) index += count;
-    return index >= 0 && index < count && argument_number(args[index + 1], x);
+    if (index < 0 || index >= count) return false;
+    for (i64 i = 1; i <= index; i++)
+        if (!(SIMPLE_KINDS >> args[i].kind & 1)) return false;
+    return argument_number(args[index + 1], x);
 }
 
-[[gnu::noinline]] static bool frameless_number(const OpNode *call, double &v, int depth) {
-    if (operand_kind(call->arg[1]) != A_WORD) return false;
-    Subroutine *sub = symbol_subroutine(call->arg[1].p.sym);
+[[gnu::noinline]] static bool frameless_number(const OpNode *call, double &v) {
+    const Operand &name = call->arg[1], &list = call->arg[2];
+    if (operand_kind(name) != A_WORD) return false;
+    Subroutine *sub = symbol_subroutine(name.p.sym);
     if (!sub || !sub->frameless || goto_target) return false;
-    const Operand &list = call->arg[2];
-    const Operand *args = nullptr;  // args[1 .. count], one value each
-    i32 count = 0;
+    const Operand *args;  // args[1 .. count]
+    i32 count;
     if (list.kind == A_EXPR) {
         const OpNode *l = list.p.node;
-        if (!l || l->op != OP_LIST || !simple_list(l, CONTEXT_LIST)) return false;
+        if (!l || l->op != OP_LIST) return false;
         args = l->arg;
         count = l->count;
-    } else if (list.kind != A_NULL) {
+    } else if (list.kind < 64 && (SIMPLE_KINDS >> list.kind & 1)) {
         args = call->arg + 1;
         count = 1;
+    } else {
+        args = nullptr;  // no list: @_ stays the caller's
+        count = 0;
     }
     OpNode *e = sub->single_expression;
-    SymbolBody *underscore = args ? symbol_body(underscore_symbol()) : nullptr;
     double a, b;
-    if (!frameless_operand(e->arg[1], args, count, underscore, a, depth) ||
-        !frameless_operand(e->arg[2], args, count, underscore, b, depth) ||
-        !number_operation(e->op, a, b, v))
+    if (!frameless_operand(e->arg[1], args, count, a) ||
+        !frameless_operand(e->arg[2], args, count, b) || !number_operation(e->op, a, b, v))
         return false;
     scalar_set_number(e->target, v);
     last_result_count = 0;
     last_result = sub->single_returns ? e->target : &scalar_undef;
     return true;
+}
+
+// $v = &name(...) of a frameless body, as an assignment shape: the number goes straight
+// into the variable, or the assignment runs as any other does.
+static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing);
+
+static inline bool assigned_call(const Operand &o) {
+    return o.kind == A_EXPR && !o.flags && o.p.node && o.p.node->op == OP_SUBR &&
+           o.p.node->count == 2 && operand_kind(o.p.node->arg[1]) == A_WORD;
+}
+
+[[gnu::noinline]] static i32 evaluate_assign_call(OpNode *node, int context, i32 top,
+                                                  bool passing) {
+    Scalar *var = symbol_value(node->arg[1].p.sym);
+    double v;
+    if (var && !var->magic && var != &scalar_undef && frameless_number(node->arg[2].p.node, v)) {
+        scalar_set_number(var, v);
+        room(top, 1)[top + 1] = var;
+        return top + 1;
+    }
+    return evaluate_unshaped(node, context, top, passing);
 }
 
 // The general call, after the operand loop's placeholder and arguments.
@@ -1569,6 +1594,7 @@ enum : u8 {
     SHAPE_ASSIGN_LEAF,  // $v = a, $v OP= a
     SHAPE_LEAVES,       // a OP b into the node's target
     SHAPE_STEP,         // $v++ and the like, as a scalar ITEM
+    SHAPE_ASSIGN_CALL,  // $v = &name(...): see evaluate_assign_call
 };
 
 // A constant or a variable operand without flags.
@@ -1595,6 +1621,7 @@ static u8 node_shape(const OpNode *node) {
     const Operand &o1 = node->arg[1], &o2 = node->arg[2];
     if (o1.kind == A_LVAL && !o1.flags) {
         if (leaf_operand(o2)) return SHAPE_ASSIGN_LEAF;
+        if (code == OP_SASSIGN && assigned_call(o2)) return SHAPE_ASSIGN_CALL;
         if (o2.kind == A_EXPR && !o2.flags && o2.p.node) {
             const OpNode *n = o2.p.node;
             if (n->count == 2 && number_code(n->op) && leaf_operand(n->arg[1]) &&
@@ -1712,6 +1739,8 @@ i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
         return evaluate_assign_node(node, context, top, passing);
     case SHAPE_ASSIGN_LEAF:
         return evaluate_assign_leaf(node, context, top, passing);
+    case SHAPE_ASSIGN_CALL:
+        return evaluate_assign_call(node, context, top, passing);
     case SHAPE_LEAVES:
         return evaluate_leaves(node, context, top, passing);
     case SHAPE_STEP:
