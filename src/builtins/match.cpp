@@ -6,6 +6,7 @@
 #include "builtins/match.h"
 
 #include <array>
+#include <bit>
 
 #include "builtins/pattern.h"
 #include "exec/exec.h"
@@ -286,6 +287,28 @@ struct FieldSink {
 };
 }  // namespace
 
+// A field's bytes into a buffer that has room: a short one as two overlapping pieces,
+// without a library call.
+static inline void copy_field(char *d, const char *b, u32 n) {
+    if (n >= 8 && n <= 16) {
+        u64 x, y;
+        memcpy(&x, b, 8);
+        memcpy(&y, b + n - 8, 8);
+        memcpy(d, &x, 8);
+        memcpy(d + n - 8, &y, 8);
+    } else if (n >= 4 && n < 8) {
+        u32 x, y;
+        memcpy(&x, b, 4);
+        memcpy(&y, b + n - 4, 4);
+        memcpy(d, &x, 4);
+        memcpy(d + n - 4, &y, 4);
+    } else if (n < 4) {
+        for (u32 i = 0; i < n; i++) d[i] = b[i];
+    } else {
+        memcpy(d, b, n);
+    }
+}
+
 static void take_field(FieldSink &f, const char *b, const char *e) {
     u32 n = u32(e - b);
     if (!f.array) {
@@ -305,7 +328,7 @@ static void take_field(FieldSink &f, const char *b, const char *e) {
         // it (the field never lies inside the element's own buffer).
         if (v->state == STATE_NORMAL && !(v->flags & SCALAR_FAST_SEARCH) && v->text &&
             v->size > n && v != &scalar_undef) {
-            memcpy(v->text, b, n);
+            copy_field(v->text, b, n);
             v->text[n] = '\0';
             v->length = u16(n);
             v->flags = SCALAR_TEXT_VALID;
@@ -336,10 +359,32 @@ static inline bool space_byte(u8 c) { return space_bytes[c]; }
 
 // The separators' loops; each takes fields into sink while the limit allows and returns
 // where the rest of the subject starts.
+// The first white-space byte at or after m, or end. Eight bytes at a time while eight
+// remain: a byte below 0x21 sets its top bit in the mask (the lowest marked byte is always
+// a true one), and only such a byte can be white space.
+static inline const char *next_space(const char *m, const char *end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr u64 ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
+        while (end - m >= 8) {
+            u64 w;
+            memcpy(&w, m, 8);
+            u64 low = (w - ones * 0x21) & ~w & tops;
+            if (!low) {
+                m += 8;
+                continue;
+            }
+            m += __builtin_ctzll(low) / 8;
+            if (space_byte((u8)*m)) return m;
+            m++;
+        }
+    }
+    while (m < end && !space_byte((u8)*m)) m++;
+    return m;
+}
+
 static const char *split_space(FieldSink &sink, const char *s, const char *end, i32 &limit) {
     while (limit != 1) {
-        const char *m = s;
-        while (m < end && !space_byte((u8)*m)) m++;
+        const char *m = next_space(s, end);
         if (m >= end) break;
         take_field(sink, s, m);
         limit--;

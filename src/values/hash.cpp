@@ -5,6 +5,7 @@
 // entry whose code it was looked up by. Iteration order is visible to scripts, so
 // the hash functions, head insertion and the split order must stay as they are. Also the
 // hashes of Symbols: the magic their elements get and their "used/total" text.
+#include <array>
 #include <cstdio>
 
 #include "dbm/dbm_file.h"
@@ -18,6 +19,16 @@ static const i16 coefficients_by_5[16] = {61 * 5, 59 * 5, 53 * 5, 47 * 5, 43 * 5
                                           37 * 5, 31 * 5, 29 * 5, 23 * 5, 17 * 5, 13 * 5,
                                           11 * 5, 7 * 5,  3 * 5,  1 * 5};
 
+// Four steps of that at once: h * 625 + k0 * c0 * 125 + k1 * c1 * 25 + k2 * c2 * 5 + k3 * c3,
+// so coefficient i (already times 5) is also multiplied by 5^(3 - i mod 4).
+static constexpr std::array<i32, 16> coefficients_by_block = [] {
+    std::array<i32, 16> t{};
+    const i32 scale[4] = {125, 25, 5, 1};
+    const i32 c[16] = {61, 59, 53, 47, 43, 41, 37, 31, 29, 23, 17, 13, 11, 7, 3, 1};
+    for (int i = 0; i < 16; i++) t[i] = c[i] * 5 * scale[i % 4];
+    return t;
+}();
+
 u16 hash_code(Hash *h, const char *key, u32 len) {
     const i8 *k = reinterpret_cast<const i8 *>(key);  // key bytes count as signed
     if (h->coefficients == 0) {
@@ -28,10 +39,17 @@ u16 hash_code(Hash *h, const char *key, u32 len) {
         int last = len > 0 ? k[len - 1] : 0;
         return u16(first + 128 * second + 128 * last);
     }
-    // Only the low 16 bits are kept, so the sum may run in 32 bits and be cut once.
+    // Only the low 16 bits are kept, so the sum may run in 32 bits and be cut once. Blocks
+    // of four start at multiples of four, so a block's bytes take scales 125, 25, 5, 1.
     u32 n = len < h->coefficients ? len : h->coefficients;
     u32 code = 0;
-    for (u32 i = 0; i < n; i++) code = code * 5 + u32(k[i] * coefficients_by_5[i % 16]);
+    u32 i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const i32 *c = &coefficients_by_block[i % 16];
+        code = code * 625 + u32(k[i] * c[0]) + u32(k[i + 1] * c[1]) + u32(k[i + 2] * c[2]) +
+               u32(k[i + 3] * c[3]);
+    }
+    for (; i < n; i++) code = code * 5 + u32(k[i] * coefficients_by_5[i % 16]);
     return u16(code);
 }
 
@@ -54,9 +72,24 @@ static void ensure_buckets(Hash *h) {
         h->buckets = static_cast<HashEntry **>(mem_calloc(size_t(h->max) + 1, sizeof(HashEntry *)));
 }
 
-// Keys are mostly short words: a byte loop answers them without a library call.
+// Keys are mostly short words: a short key is compared as two overlapping pieces of four
+// or eight bytes, which never read outside either key.
+static inline u64 load64(const char *p) {
+    u64 w;
+    memcpy(&w, p, 8);
+    return w;
+}
+
+static inline u32 load32(const char *p) {
+    u32 w;
+    memcpy(&w, p, 4);
+    return w;
+}
+
 static inline bool same_key(const char *a, const char *b, u32 len) {
     if (len > 16) return memcmp(a, b, len) == 0;
+    if (len >= 8) return load64(a) == load64(b) && load64(a + len - 8) == load64(b + len - 8);
+    if (len >= 4) return load32(a) == load32(b) && load32(a + len - 4) == load32(b + len - 4);
     for (u32 i = 0; i < len; i++)
         if (a[i] != b[i]) return false;
     return true;

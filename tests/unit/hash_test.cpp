@@ -71,6 +71,28 @@ TEST(HashCode, OnlyTheFirst128BytesCount) {
     hash_free(h, false);
 }
 
+// The code computed four bytes at a time must be the byte-by-byte rule exactly, for every
+// length (blocks and a tail, past 16 and past 128 bytes) and signed bytes.
+TEST(HashCode, MatchesTheByteRuleForEveryLength) {
+    Hash *h = hash_new(128);
+    static const int coefficient[16] = {61, 59, 53, 47, 43, 41, 37, 31, 29, 23, 17, 13, 11, 7, 3, 1};
+    u32 seed = 12345;
+    for (u32 len = 0; len <= 140; len++) {
+        for (int round = 0; round < 4; round++) {
+            std::string key;
+            for (u32 i = 0; i < len; i++) {
+                seed = seed * 1103515245 + 12345;
+                key.push_back(char(seed >> 16));
+            }
+            u16 want = 0;
+            for (u32 i = 0; i < len && i < 128; i++)
+                want = u16((want + i8(key[i]) * coefficient[i % 16]) * 5);
+            EXPECT_EQ(code_of(h, key), want) << len;
+        }
+    }
+    hash_free(h, false);
+}
+
 TEST(HashCode, SymbolTableUsesFirstSecondAndLastByte) {
     Hash *t = hash_new(0);
     EXPECT_EQ(code_of(t, "abc"), 25313);  // 97 + 128*98 + 128*99

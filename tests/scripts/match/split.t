@@ -130,3 +130,37 @@ for $sep (" ", ",", " ") { @a = split($sep, " a,b c"); print scalar(@a), ":", jo
 2:a,b|c
 2: a|b c
 2:a,b|c
+
+=== white space among bytes a word-at-a-time scan must not take for it
+# Random strings of letters, control bytes, high bytes, NUL and every white-space byte,
+# fields of all lengths across eight-byte boundaries; the reference walks byte by byte.
+--- script
+srand(7);
+@bytes = ("a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "\001", "\037", "!", "\177",
+          "\200", "\377", "\000", " ", "\t", "\n", "\r", "\f", "\013");
+$bad = 0;
+$fields = 0;
+for $round (1 .. 3000) {
+    $s = "";
+    $n = int(rand(40));
+    for (1 .. $n) { $s .= $bytes[int(rand(@bytes))]; }
+    @got = split(' ', $s);
+    @want = ();
+    $f = "";
+    $in = 0;
+    for $i (0 .. length($s) - 1) {
+        $c = substr($s, $i, 1);
+        if (index(" \t\n\r\f\013", $c) >= 0) {
+            if ($in) { push(@want, $f); $f = ""; $in = 0; }
+        } else {
+            $f .= $c;
+            $in = 1;
+        }
+    }
+    push(@want, $f) if $in;
+    $fields += @want;
+    $bad++ if @got != @want || join("\000|", @got) ne join("\000|", @want);
+}
+print "$bad bad of 3000, ", ($fields > 10000 ? "many" : "few"), " fields\n";
+--- stdout
+0 bad of 3000, many fields
