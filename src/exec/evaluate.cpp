@@ -1108,13 +1108,14 @@ static i32 evaluate_operands(OpNode *node, int context, i32 top, bool passing = 
 [[gnu::noinline]] static i32 evaluate_direct(OpNode *node, i32 top, bool passing);
 static inline bool direct_node(const OpNode *node);
 
-// A direct binary node with a sub-expression operand: a number tree when it is one,
-// otherwise the direct path or the general one, as for any binary node.
+static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing);
+
+// A number operation with a number operation below it: a number tree when the values
+// allow, otherwise the path it would take without a shape.
 [[gnu::noinline]] static i32 evaluate_binary_tree(OpNode *node, int context, i32 top,
                                                   bool passing) {
     if (evaluate_number_tree(node, top)) return top + 1;
-    if (direct_node(node)) return evaluate_direct(node, top, passing);
-    return evaluate_operands(node, context, top, passing);
+    return evaluate_unshaped(node, context, top, passing);
 }
 
 [[gnu::noinline]] static i32 evaluate_direct(OpNode *node, i32 top, bool passing) {
@@ -1595,6 +1596,7 @@ enum : u8 {
     SHAPE_LEAVES,       // a OP b into the node's target
     SHAPE_STEP,         // $v++ and the like, as a scalar ITEM
     SHAPE_ASSIGN_CALL,  // $v = &name(...): see evaluate_assign_call
+    SHAPE_TREE,         // a number operation with number operations among its operands
 };
 
 // A constant or a variable operand without flags.
@@ -1606,6 +1608,12 @@ static inline bool leaf_operand(const Operand &o) {
 static inline bool number_code(u16 code) {
     double v;
     return number_operation(code, 1.0, 1.0, v);
+}
+
+// A sub-expression operand that is a number operation.
+static inline bool number_node_operand(const Operand &o) {
+    return o.kind == A_EXPR && !o.flags && o.p.node && o.p.node->count == 2 &&
+           number_code(o.p.node->op);
 }
 
 static u8 node_shape(const OpNode *node) {
@@ -1622,15 +1630,17 @@ static u8 node_shape(const OpNode *node) {
     if (o1.kind == A_LVAL && !o1.flags) {
         if (leaf_operand(o2)) return SHAPE_ASSIGN_LEAF;
         if (code == OP_SASSIGN && assigned_call(o2)) return SHAPE_ASSIGN_CALL;
-        if (o2.kind == A_EXPR && !o2.flags && o2.p.node) {
-            const OpNode *n = o2.p.node;
-            if (n->count == 2 && number_code(n->op) && leaf_operand(n->arg[1]) &&
-                leaf_operand(n->arg[2]))
-                return SHAPE_ASSIGN_NODE;
-        }
-        return SHAPE_OTHER;
+        if (!number_node_operand(o2)) return SHAPE_OTHER;
+        const OpNode *n = o2.p.node;
+        if (n->count == 2 && leaf_operand(n->arg[1]) && leaf_operand(n->arg[2]))
+            return SHAPE_ASSIGN_NODE;
+        return SHAPE_TREE;
     }
-    if (code != OP_SASSIGN && leaf_operand(o1) && leaf_operand(o2)) return SHAPE_LEAVES;
+    if (code == OP_SASSIGN) return SHAPE_OTHER;
+    if (leaf_operand(o1) && leaf_operand(o2)) return SHAPE_LEAVES;
+    if ((leaf_operand(o1) || number_node_operand(o1)) &&
+        (leaf_operand(o2) || number_node_operand(o2)))
+        return SHAPE_TREE;
     return SHAPE_OTHER;
 }
 
@@ -1725,12 +1735,11 @@ static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing);
     return evaluate_unshaped(node, context, top, passing);
 }
 
+[[gnu::always_inline]] static inline i32 dispatch_by_code(OpNode *node, int context, i32 top,
+                                                          bool passing);
+
 i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
     // Only tests and tail calls here, so that no path pays for another's registers.
-    // A very long operator chain nests one evaluation per operator: it must end with a
-    // message, not overflow the machine stack.
-    if ((char *)__builtin_frame_address(0) < machine_stack_floor) [[unlikely]]
-        machine_stack_exhausted();
     if (!node) return evaluate_operands(node, context, top, passing);
     switch (node->shape) {
     case SHAPE_OTHER:
@@ -1746,22 +1755,33 @@ i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
     case SHAPE_STEP:
         if (context == CONTEXT_SCALAR) return evaluate_variable_step(node, top);
         break;
+    case SHAPE_TREE:
+        return evaluate_binary_tree(node, context, top, passing);
     default:
         // An ASSIGN is looked at again once it knows what assignment it is.
         if (node->op != OP_ASSIGN) node->shape = node_shape(node);
         break;
     }
-    return evaluate_unshaped(node, context, top, passing);
+    return dispatch_by_code(node, context, top, passing);
+}
+
+// The dispatch by operation code, out of line, for a shape's values that must take the
+// path without the shape.
+[[gnu::noinline]] static i32 evaluate_unshaped(OpNode *node, int context, i32 top,
+                                               bool passing) {
+    return dispatch_by_code(node, context, top, passing);
 }
 
 // The dispatch by operation code, for every node without a shape of its own.
-static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing) {
+[[gnu::always_inline]] static inline i32 dispatch_by_code(OpNode *node, int context, i32 top,
+                                                          bool passing) {
+    // A very long operator chain nests one evaluation per operator: it must end with a
+    // message, not overflow the machine stack. (A shape's own path nests nothing.)
+    if ((char *)__builtin_frame_address(0) < machine_stack_floor) [[unlikely]]
+        machine_stack_exhausted();
     if (node && node->op < OP_COUNT) {
         u8 direct = direct_codes[node->op];
         if (direct == DIRECT_BINARY) {
-            // A sub-expression operand: perhaps a number tree.
-            if (node->count == 2 && (node->arg[2].kind == A_EXPR || node->arg[1].kind == A_EXPR))
-                return evaluate_binary_tree(node, context, top, passing);
             if (direct_node(node)) return evaluate_direct(node, top, passing);
         } else if (direct == DIRECT_STEP) {
             if (step_node(node, context)) return evaluate_step(node, top);
