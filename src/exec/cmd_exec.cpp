@@ -634,6 +634,9 @@ static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
                 if (pending_jump_target >= 0) goto pending;
                 w.r = value_at(w.p);
             }
+            // A loop without statements of its own (while (!$done) {}) meets no statement
+            // boundary: a caught signal's subroutine runs here before the test again.
+            if (signal_pending_any) [[unlikely]] signal_run_pending();
         finish:
             current_pattern = old_pattern;
             if (save_stack->fill > old_save) {
@@ -881,6 +884,9 @@ static i32 walk_list(Command *cmd, i32 top) {
     body_done:  // a statement modifier loop tests its condition again
         if (f & CF_MODIFIER_LOOP) {
             f |= CF_TEST_CONDITION;
+            // Its next pass meets no statement boundary: a caught signal's subroutine
+            // runs here.
+            if (signal_pending_any) [[unlikely]] signal_run_pending();
             goto test;
         }
     next_statement:  // the statement is over: its loop entry goes, the walk moves on

@@ -102,3 +102,21 @@ $_ = 5; $m = $_ * 2; print "$m\n";
 1 1
 6 6
 10
+
+=== jumps out of, into and around loops of number statements
+--- script
+$s = 0; for ($i = 0; $i < 10; $i++) { next if $i % 2; $s = $s + $i; last if $s > 10; } print "$s $i\n";
+$n = 0; goto INNER; for ($k = 0; $k < 3; $k++) { $n = $n + 100; INNER: $n = $n + 1; } print "$n $k\n";
+OUTER: for ($a = 0; $a < 3; $a++) { for ($b = 0; $b < 3; $b++) { next OUTER if $b == 1; $c = $c + 1; } } print "$c\n";
+$x = 0; while ($x < 5) { $x = $x + 1; redo if $x == 2 && !$done++; } print "$x $done\n";
+sub f { for ($q = 0; $q < 5; $q++) { return $q * 10 if $q == 3; } } print &f(), "\n";
+@l = (1, 2, 3); $t = 0; foreach $e (@l) { $e = $e * 2; $t += $e; } print "@l $t\n";
+$v = do { $z = 3; $z * 2 + 1 }; print "$v\n";
+--- stdout
+12 6
+203 3
+3
+5 1
+30
+2 4 6 12
+7

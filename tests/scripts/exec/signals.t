@@ -42,3 +42,23 @@ print "after\n";
 --- stdout
 stopped by USR2
 after
+
+=== a signal ends loops that meet no statement boundary but their own test
+# Each loop waits for the handler to set $got; a loop of the test alone (an empty body, a
+# statement modifier) must still run the handler between its passes.
+--- script
+sub h { $got++; } $SIG{'USR1'} = 'h';
+sub arm { $got = 0; system("(sleep 0.2; kill -USR1 $$) &"); }
+&arm; while (!$got) {} print "while $got\n";
+&arm; for (;!$got;) {} print "for $got\n";
+&arm; until ($got) {} print "until $got\n";
+&arm; $i = 0; $i++ until $got; print "until modifier $got\n";
+&arm; 1 while !$got; print "while modifier $got\n";
+&arm; do { $j++ } until $got; print "do $got\n";
+--- stdout
+while 1
+for 1
+until 1
+until modifier 1
+while modifier 1
+do 1
