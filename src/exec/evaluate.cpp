@@ -1357,11 +1357,10 @@ static inline bool frameless_operand(const Operand &o, const Operand *args, i32 
     return argument_number(args[index + 1], x);
 }
 
-[[gnu::noinline]] static bool frameless_number(const OpNode *call, double &v) {
-    const Operand &name = call->arg[1], &list = call->arg[2];
-    if (operand_kind(name) != A_WORD) return false;
-    Subroutine *sub = symbol_subroutine(name.p.sym);
-    if (!sub || !sub->frameless || goto_target) return false;
+// The value of a call of sub, which is frameless.
+static inline bool frameless_value(const OpNode *call, Subroutine *sub, double &v) {
+    if (goto_target) return false;
+    const Operand &list = call->arg[2];
     const Operand *args;  // args[1 .. count]
     i32 count;
     if (list.kind == A_EXPR) {
@@ -1387,6 +1386,12 @@ static inline bool frameless_operand(const Operand &o, const Operand *args, i32 
     return true;
 }
 
+[[gnu::noinline]] static bool frameless_number(const OpNode *call, double &v) {
+    if (operand_kind(call->arg[1]) != A_WORD) return false;
+    Subroutine *sub = symbol_subroutine(call->arg[1].p.sym);
+    return sub && sub->frameless && frameless_value(call, sub, v);
+}
+
 // $v = &name(...) of a frameless body, as an assignment shape: the number goes straight
 // into the variable, or the assignment runs as any other does.
 static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing);
@@ -1399,8 +1404,11 @@ static inline bool assigned_call(const Operand &o) {
 [[gnu::noinline]] static i32 evaluate_assign_call(OpNode *node, int context, i32 top,
                                                   bool passing) {
     Scalar *var = symbol_value(node->arg[1].p.sym);
+    OpNode *call = node->arg[2].p.node;
+    Subroutine *sub = symbol_subroutine(call->arg[1].p.sym);  // the general call pays little
     double v;
-    if (var && !var->magic && var != &scalar_undef && frameless_number(node->arg[2].p.node, v)) {
+    if (sub && sub->frameless && var && !var->magic && var != &scalar_undef &&
+        frameless_value(call, sub, v)) {
         scalar_set_number(var, v);
         room(top, 1)[top + 1] = var;
         return top + 1;
@@ -1416,7 +1424,12 @@ static inline bool assigned_call(const Operand &o) {
     marks[1] = ++top;
     const Operand &args = node->arg[2];
     if (args.kind == A_EXPR) {
-        top = evaluate(args.p.node, (args.flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, top);
+        OpNode *list = args.p.node;
+        if (list && list->op == OP_LIST && (args.flags & FLAG_LIST) &&
+            simple_list(list, CONTEXT_LIST))
+            top = evaluate_simple_list(list, top);  // what evaluate would do, directly
+        else
+            top = evaluate(list, (args.flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, top);
     } else {
         // A single argument, or the placeholder of a call without an argument list.
         Scalar *v = args.kind == A_NULL ? &scalar_undef : simple_value(args);

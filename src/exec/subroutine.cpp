@@ -84,10 +84,16 @@ void frame_restore(Scalar *entry) {
     // The frame is the entry's own buffer, which goes back to the free list with it.
 }
 
+// Frame entries of calls that ended normally, kept for the next calls (see pop_frame):
+// off the save stack and the free list, their buffers big enough for a frame.
+constexpr int FRAME_POOL_SIZE = 8;
+static Scalar *frame_pool[FRAME_POOL_SIZE];
+static int frame_pool_count;
+
 // Pushes a call frame entry and makes the frame current. The frame lives in the entry's
 // text buffer, so a recycled entry brings a buffer that is big enough already.
 static CallFrame *push_frame(Subroutine *sub, Symbol *sym, int context, bool has_args) {
-    Scalar *e = scalar_new(sizeof(CallFrame));
+    Scalar *e = frame_pool_count ? frame_pool[--frame_pool_count] : scalar_new(sizeof(CallFrame));
     e->state = SAVE_FRAME;
     array_push(save_stack, e);
     CallFrame *frame = reinterpret_cast<CallFrame *>(e->text);
@@ -102,6 +108,25 @@ static CallFrame *push_frame(Subroutine *sub, Symbol *sym, int context, bool has
     frame->has_args = has_args;
     current_frame = frame;
     return frame;
+}
+
+// The end of a call: the save stack back to old_save. When the frame is the only entry
+// the call left, as it nearly always is, it comes off here and its entry is kept for the
+// next call; anything else is the unwinder's.
+static inline void pop_frame(i32 old_save) {
+    if (save_stack->fill != old_save + 1 ||
+        save_stack->elements[save_stack->fill]->state != SAVE_FRAME) {
+        unwind_save_stack(old_save);
+        return;
+    }
+    Scalar *e = array_pop(save_stack);
+    frame_restore(e);
+    if (frame_pool_count < FRAME_POOL_SIZE) {
+        frame_pool[frame_pool_count++] = e;
+    } else {
+        e->state = 0;
+        scalar_free(e);
+    }
 }
 
 // The call's @_: an alias Array over the argument values on the stack above sp, the
@@ -259,14 +284,7 @@ static i32 call_single_expression(OpNode *node, Subroutine *sub, Symbol *sym, in
     enter_activation(sub, sym);
     i32 top = run_single_expression(sub, sp, (node->flags & FLAG_ASSIGNED_AT_ONCE) != 0);
     temps_base = old_temps_base;
-    if (save_stack->fill == old_save + 1) {
-        Scalar *e = array_pop(save_stack);
-        frame_restore(e);
-        e->state = 0;
-        scalar_free(e);
-    } else {
-        unwind_save_stack(old_save);
-    }
+    pop_frame(old_save);
     current_pattern = old_pattern;
     return top;
 }
@@ -322,7 +340,7 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     // might hold one such copy twice, where the copies must be distinct).
     if (!(top == base + 1 && made_by_call(st[top], call_temps)))
         for (i32 i = base + 1; i <= top; i++) st[i] = scalar_temp_copy(st[i]);
-    unwind_save_stack(old_save);
+    pop_frame(old_save);
     current_pattern = old_pattern;
     return top;
 }

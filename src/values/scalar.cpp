@@ -411,7 +411,8 @@ void scalar_take(Scalar *d, Scalar *s) {
     scalar_undo_cut(d);
     scalar_undo_cut(s);
     drop_search_state(d);
-    mem_free(d->text);
+    char *old = d->text;
+    u16 old_size = d->size;
     d->text = s->text;
     d->size = s->size;
     d->length = s->length;
@@ -425,8 +426,15 @@ void scalar_take(Scalar *d, Scalar *s) {
         d->magic = s->magic;
         s->magic = nullptr;
     }
-    scalar_free(s->magic);
-    mem_free(s);
+    // The record goes back to the free list with d's old buffer, as a freed one would (a
+    // restored local or a finished substitution would otherwise cost two allocations).
+    s->text = old;
+    s->size = old_size;
+    s->length = 0;
+    s->flags = 0;
+    s->number_valid = 0;
+    s->state = STATE_NORMAL;
+    scalar_free(s);
 }
 
 void scalar_cut_front(Scalar *s, char *p) {

@@ -420,3 +420,27 @@ abcab
 9 a0cd a0
 10 a1cd a1
 11 a2cd a2
+
+=== frames of finished calls serve later calls
+# A call that leaves only its frame takes it off and keeps it for the next call: the
+# caller's line, @_ and the locals must be right in every later call, after a local, a
+# die caught by eval, and recursion, each of which leaves the frame among other entries.
+--- script
+sub where { @c = caller(1); "$c[3]:$c[2]"; }
+sub inner { &where() . "/@_"; }
+sub with_local { local($v) = "l$_[0]"; &inner($v) . " $v"; }
+sub dies { &inner('d'); die "out $_[0]\n"; }
+sub depth { return $_[0] <= 0 ? &inner('z') : &depth($_[0] - 1) . "<$_[0]"; }
+$v = 'g';
+for $i (1 .. 2) {
+    print &inner($i), ' ', &with_local($i), " $v\n";
+    eval { &dies($i); };
+    print "$@", &inner('after'), ' ', &depth(2), "\n";
+}
+--- stdout
+main'inner:8/1 main'inner:3/l1 l1 g
+out 1
+main'inner:10/after main'inner:5/z<1<2
+main'inner:8/2 main'inner:3/l2 l2 g
+out 2
+main'inner:10/after main'inner:5/z<1<2
