@@ -720,6 +720,25 @@ static inline bool plain_statement(const Command *c, u16 f) {
             (bits == ((u16)CF_TEST_CONDITION | (u16)fast_false) && !(f & CF_SURE_ON_MISMATCH)));
 }
 
+// What the walk knows of a statement, found from its flags the first time and again
+// whenever they change (a fast path chosen or given up at run time): a plain statement
+// (see plain_statement) whose expression is or is not a jump the executor takes itself,
+// or any other.
+enum : u8 { WALK_PLAIN = 1, WALK_PLAIN_JUMP, WALK_OTHER };
+
+static inline u8 walk_kind(Command *c, u16 f) {
+    // The key is the flags complemented: a new Command's 0 matches no flags a Command has
+    // (its fast kind is never 0x3f).
+    if (c->walk_key == (u16)~f) [[likely]]
+        return c->walk;
+    u8 k = !plain_statement(c, f)              ? WALK_OTHER
+           : direct_jump_node(c->condition)   ? WALK_PLAIN_JUMP
+                                               : WALK_PLAIN;
+    c->walk_key = (u16)~f;
+    c->walk = k;
+    return k;
+}
+
 // Internal consistency at a statement boundary (checking builds only): the list's base is
 // a slot of the evaluation stack, the save stack has not been unwound below what the list
 // found, and the temporaries and loop stacks are well formed.
@@ -758,12 +777,27 @@ static i32 walk_list(Command *cmd, i32 top) {
         if (signal_pending_any) [[unlikely]] signal_run_pending();
         f = c->flags;
         if (internal_checks) check_statement_boundary(w, top);
-        if (plain_statement(c, f) && !goto_target) {
+        u8 walk = walk_kind(c, f);
+        if (walk != WALK_OTHER && !goto_target) {
             // A statement that is only an expression: its value is taken and, whatever its
-            // truth, the walk goes on with the next Command.
+            // truth, the walk goes on with the next Command. (statement_value, with what
+            // is known of the statement.)
             current_command = c;
             if ((f & CF_FAST_KIND) == fast_false) w.r = c->fast_string;  // as its test sets it
-            if (!statement_value(c->condition, w, wanted(context, f), top)) return top;
+            if (List) {
+                record_last_result(w);
+            } else {
+                last_result = w.r;
+            }
+            free_temporaries();
+            e = c->condition;
+            if (walk == WALK_PLAIN_JUMP) {
+                jump_statement(e, w);
+                return top;
+            }
+            w.p = evaluate(e, wanted(context, f), top, true);
+            if (pending_jump_target >= 0) return top;
+            w.r = value_at(w.p);
             c = c->next;
             continue;
         }

@@ -90,6 +90,10 @@ struct Command {
     Symbol *file;
     u16 line;
     u8 kind;
+    // The executor's record of the statement's shape, and the flags it was found for
+    // (complemented); zero in a new Command.
+    u8 walk;
+    u16 walk_key;
 };
 
 // Command kinds.
