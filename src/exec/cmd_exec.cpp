@@ -159,6 +159,7 @@ enum LoopEnd { LOOP_BODY_DONE, LOOP_RETEST, LOOP_DONE, LOOP_NOT_FOUND, LOOP_PROP
 }  // namespace
 
 static i32 run_list(Command *cmd, int context, i32 top);
+static inline i32 run_branch(Command *b, int context, i32 top);
 
 static Scalar *value_at(i32 p) { return p >= 0 ? stack_vector()[p] : &scalar_undef; }
 
@@ -881,7 +882,7 @@ static i32 walk_list(Command *cmd, i32 top) {
             w.r = c->kind == if_cmd ? &scalar_yes : &scalar_undef;
             w.p = -2;
             if (Command *branch = c->body.compound.true_branch) {
-                w.p = run_list(branch, wanted(context, f), top);
+                w.p = run_branch(branch, wanted(context, f), top);
                 if (pending_jump_target >= 0) return top;
                 w.r = value_at(w.p);
             }
@@ -934,11 +935,44 @@ static i32 walk_list(Command *cmd, i32 top) {
     }
 
     if (context == CONTEXT_LIST && w.p >= -1) return w.p;
+    // stack_push, with the growth test inline: the stack nearly always has the room.
+    Array *st = value_stack;
+    if (st && top + 1 <= st->max) [[likely]] {
+        st->elements[top + 1] = w.r;
+        return top + 1;
+    }
     return stack_push(top, w.r);
 }
 
 static i32 run_list(Command *cmd, int context, i32 top) {
     return context == CONTEXT_LIST ? walk_list<true>(cmd, top) : walk_list<false>(cmd, top);
+}
+
+// run_list for the branch of an if: a branch of one plain statement, in scalar context,
+// runs here as the walk would run it (its signal check, last result and temporaries, its
+// value pushed above top), without a walk of its own.
+static inline i32 run_branch(Command *b, int context, i32 top) {
+    if (context != CONTEXT_SCALAR || b->next || goto_target || internal_checks)
+        return run_list(b, context, top);
+    if (signal_pending_any) [[unlikely]] {
+        signal_run_pending();
+        if (goto_target) return run_list(b, context, top);
+    }
+    u16 f = b->flags;
+    if (walk_kind(b, f) != WALK_PLAIN) return run_list(b, context, top);
+    current_command = b;
+    last_result_count = 0;
+    last_result = (f & CF_FAST_KIND) == fast_false ? b->fast_string : &scalar_undef;
+    free_temporaries();
+    i32 p = evaluate(b->condition, CONTEXT_SCALAR, top, true);
+    if (pending_jump_target >= 0) return top;
+    Scalar *r = value_at(p);
+    Array *st = value_stack;
+    if (st && top + 1 <= st->max) [[likely]] {
+        st->elements[top + 1] = r;
+        return top + 1;
+    }
+    return stack_push(top, r);
 }
 
 // The operations whose direct evaluation on two simple operands only reads them and sets

@@ -180,3 +180,25 @@ sub g { if ($_[0]) { 'yes'; } else { 'no'; } }
 print "[", &f(0), "][", &f(''), "][", &f(1), "] ", &g(1), &g(0), "\n";
 --- stdout
 [0][][yes] yesno
+
+=== a branch of one statement gives its value, its jumps and its errors as any branch
+--- script
+sub f { if ($_[0]) { $_[0] * 2 } else { "none" } } print &f(4), " ", &f(0), "\n";
+sub g { if ($_[0] > 1) { $q = $_[0] + 1; } } $v = &g(5); $u = &g(0); print "$v [$u]\n";
+sub h { if ($_[0]) { (1, 2, 3) } } @l = &h(1); print scalar(@l), "\n";
+for ($i = 0; $i < 10; $i++) { if ($i == 3) { next; } if ($i == 6) { last; } $s .= $i; } print "$s\n";
+$_ = "abc"; sub k { if (1) { /b/ } } $r = &k; print "[$r]\n";
+$x = 0; if ($x == 0) { $x = "str"; } print "$x\n";
+sub m { unless ($_[0]) { $_[0] . "x" } } print &m(""), "|", &m(1), "\n";
+$c = 0; while ($c < 5) { if ($c % 2) { $c += 3; } else { $c++; } } print "$c\n";
+sub e { if ($_[0]) { die "dead\n"; } 1 } eval { &e(1) }; print $@;
+--- stdout
+8 none
+6 [0]
+3
+01245
+[1]
+str
+x|1
+5
+dead
