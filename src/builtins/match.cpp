@@ -342,6 +342,28 @@ static void take_field(FieldSink &f, const char *b, const char *e) {
     scalar_set_text(v, b, n);
 }
 
+// The common case of take_field, inlined into the white-space loop: the next Scalar of
+// the Array is a plain record with room, and the field's text goes in place.
+static inline void take_field_in_place(FieldSink &f, const char *b, const char *e) {
+    if (Array *a = f.array) {
+        u32 n = u32(e - b);
+        i32 i = f.index + 1;
+        Scalar *v = i <= a->max ? a->elements[i] : nullptr;
+        if (v && v->state == STATE_NORMAL && !(v->flags & SCALAR_FAST_SEARCH) && v->text &&
+            v->size > n && v != &scalar_undef) {
+            f.index = i;
+            a->fill = i;
+            copy_field(v->text, b, n);
+            v->text[n] = '\0';
+            v->length = u16(n);
+            v->flags = SCALAR_TEXT_VALID;
+            v->number_valid = 0;
+            return;
+        }
+    }
+    take_field(f, b, e);
+}
+
 static u32 field_length(FieldSink &f, i32 first) {
     if (f.array) return f.array->elements[f.index] ? f.array->elements[f.index]->length : 0;
     (void)first;
@@ -386,7 +408,7 @@ static const char *split_space(FieldSink &sink, const char *s, const char *end, 
     while (limit != 1) {
         const char *m = next_space(s, end);
         if (m >= end) break;
-        take_field(sink, s, m);
+        take_field_in_place(sink, s, m);
         limit--;
         s = m;
         while (s < end && space_byte((u8)*s)) s++;

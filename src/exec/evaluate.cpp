@@ -1544,9 +1544,11 @@ static inline bool split_fill_node(const OpNode *node) {
     i32 marks[MARK_COUNT];
     for (int i = 0; i < MARK_COUNT; i++) marks[i] = top + (i < 3 ? i : 3);
     i16 limit = number_to_int16(scalar_to_number(st[top + 3]));
-    i32 end = do_split(split->target, split->arg[2].p.pat, limit, CONTEXT_LIST, marks, a);
-    if (context == CONTEXT_LIST) return end;
-    scalar_set_number(node->target, (double)(end - top));
+    // Outside list context the fields need not be pushed: their count is the array's.
+    if (context == CONTEXT_LIST)
+        return do_split(split->target, split->arg[2].p.pat, limit, CONTEXT_LIST, marks, a);
+    do_split(split->target, split->arg[2].p.pat, limit, CONTEXT_SCALAR, marks, a);
+    scalar_set_number(node->target, (double)(a->fill + 1));
     slot(top + 1) = node->target;
     return top + 1;
 }
@@ -1571,8 +1573,20 @@ static inline bool element_step_node(const OpNode *node, int context) {
 // before a postfix step), and the element steps.
 [[gnu::noinline]] static i32 evaluate_element_step(OpNode *node, i32 top) {
     u16 flags = node->arg[1].flags;
-    top = evaluate_element(node->arg[1].p.node, top);
-    Scalar *s = slot(top);
+    const OpNode *element = node->arg[1].p.node;
+    Scalar *s;
+    if (element->op == OP_LHELEM && element->arg[2].kind == A_STAB) {
+        // $h{$var}++, the word count's statement: the element as evaluate_element finds
+        // it, straight from the variable, leaving the stack as it would.
+        Scalar *subscript = symbol_scalar(element->arg[2].p.sym);
+        Scalar **st = room(top, 2);
+        st[top + 2] = subscript;
+        s = hash_element_for_store(element->arg[1].p.sym, subscript);
+        slot(++top) = s;
+    } else {
+        top = evaluate_element(node->arg[1].p.node, top);
+        s = slot(top);
+    }
     Scalar *target = node->target;
     if (flags & FLAG_PREFIX) {
         crement(s, flags);

@@ -49,7 +49,21 @@ u16 hash_code(Hash *h, const char *key, u32 len) {
         code = code * 625 + u32(k[i] * c[0]) + u32(k[i + 1] * c[1]) + u32(k[i + 2] * c[2]) +
                u32(k[i + 3] * c[3]);
     }
-    for (; i < n; i++) code = code * 5 + u32(k[i] * coefficients_by_5[i % 16]);
+    // The last one to three bytes (i is a multiple of four, so j + 2 stays below 16).
+    const i16 *c = &coefficients_by_5[i % 16];
+    switch (n - i) {
+    case 3:
+        code = code * 125 + u32(k[i] * c[0] * 25) + u32(k[i + 1] * c[1] * 5) + u32(k[i + 2] * c[2]);
+        break;
+    case 2:
+        code = code * 25 + u32(k[i] * c[0] * 5) + u32(k[i + 1] * c[1]);
+        break;
+    case 1:
+        code = code * 5 + u32(k[i] * c[0]);
+        break;
+    default:
+        break;
+    }
     return u16(code);
 }
 
@@ -165,19 +179,9 @@ static void iterator_leaves(Hash *h, HashEntry *e, HashEntry *prev, i32 bucket) 
     }
 }
 
-Scalar *hash_fetch(Hash *h, const char *key, u32 len, bool create) {
-    if (!h) return &scalar_undef;
-    if (!h->buckets) {
-        if (!create) return &scalar_undef;
-        ensure_buckets(h);
-    }
-    u16 code = hash_code(h, key, len);
-    if (HashEntry *e = indexed(h, key, len, code)) return e->value;
-    for (HashEntry *e = h->buckets[code & h->max]; e; e = e->next) {
-        if (!entry_matches(e, key, len, code)) continue;
-        remember(h, e);
-        return e->value;
-    }
+// A key that is not in memory: the dbm file may have it, or a new empty value is stored.
+[[gnu::noinline]] static Scalar *fetch_missing(Hash *h, const char *key, u32 len, bool create,
+                                               u16 code) {
     if (h->dbm) {
         DbmDatum found = dbm_fetch(h->dbm, DbmDatum{key, len});
         if (found.bytes) {
@@ -191,6 +195,27 @@ Scalar *hash_fetch(Hash *h, const char *key, u32 len, bool create) {
     Scalar *v = scalar_new(0);
     hash_store(h, key, len, v, code);
     return v;
+}
+
+// The lookup itself is small enough to be inlined into the element paths of this file.
+static inline Scalar *fetch(Hash *h, const char *key, u32 len, bool create) {
+    if (!h) return &scalar_undef;
+    if (!h->buckets) {
+        if (!create) return &scalar_undef;
+        ensure_buckets(h);
+    }
+    u16 code = hash_code(h, key, len);
+    if (HashEntry *e = indexed(h, key, len, code)) return e->value;
+    for (HashEntry *e = h->buckets[code & h->max]; e; e = e->next) {
+        if (!entry_matches(e, key, len, code)) continue;
+        remember(h, e);
+        return e->value;
+    }
+    return fetch_missing(h, key, len, create, code);
+}
+
+Scalar *hash_fetch(Hash *h, const char *key, u32 len, bool create) {
+    return fetch(h, key, len, create);
 }
 
 int hash_store(Hash *h, const char *key, u32 len, Scalar *value, u16 code) {
@@ -453,7 +478,7 @@ static bool is_dbline_hash(Hash *h) {
     return dbline && symbol_hash(dbline) == h;
 }
 
-int hash_element_magic(Symbol *sym, Hash *h) {
+static inline int element_magic(Symbol *sym, Hash *h) {
     if (is_env_hash(sym, h)) return 'E';
     if (is_sig_hash(sym, h)) return 'S';
     if (h->dbm) return 'D';
@@ -461,14 +486,16 @@ int hash_element_magic(Symbol *sym, Hash *h) {
     return 0;
 }
 
+int hash_element_magic(Symbol *sym, Hash *h) { return element_magic(sym, h); }
+
 Scalar *hash_element_for_store(Symbol *sym, Scalar *key) {
     Hash *h = symbol_hash_of(sym);
     u32 len;
     const char *k = scalar_text(key, &len);
-    Scalar *e = hash_fetch(h, k, len, true);
+    Scalar *e = fetch(h, k, len, true);
     if (!e || e == &scalar_undef)
         fatal_error("Assignment to non-creatable value, subscript \"%s\"", k);
-    int kind = hash_element_magic(sym, h);
+    int kind = element_magic(sym, h);
     if (kind) scalar_attach_magic(e, sym, kind, k, len);
     return e;
 }

@@ -175,3 +175,21 @@ az ba
 [] -1 4
 3 5 5
 a=1 b=3 c=1 
+
+=== an element stepped by a variable subscript keeps its key's text and its magic
+# A number and an undefined variable as keys, an environment element that a child
+# process sees after each step, a decrement below zero and the string increment.
+--- script
+$n = 1.5; $h{$n}++; $h{$n}++;
+$u = undef; $h{$u}++;
+$s = "abc"; $h{$s}--; --$h{$s};
+$t = "t"; $h{$t} = "az"; $h{$t}++;
+for $key (sort keys %h) { print "<$key>=$h{$key} "; }
+print "\n";
+$k = "WICK_STEP_TEST"; $ENV{$k} = 7;
+$ENV{$k}++; print `env | grep WICK_STEP_TEST`;
+++$ENV{$k}; print `env | grep WICK_STEP_TEST`;
+--- stdout
+<>=1 <1.5>=2 <abc>=-2 <t>=ba 
+WICK_STEP_TEST=8
+WICK_STEP_TEST=9
