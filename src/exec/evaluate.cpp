@@ -1359,7 +1359,8 @@ static inline bool frameless_operand(const Operand &o, const Operand *args, i32 
 
 // The value of a call of sub, which is frameless.
 static inline bool frameless_value(const OpNode *call, Subroutine *sub, double &v) {
-    if (goto_target) return false;
+    if (sub->frameless != 2 || goto_target) return false;  // a string result, perhaps
+    OpNode *e = sub->single_expression;
     const Operand &list = call->arg[2];
     const Operand *args;  // args[1 .. count]
     i32 count;
@@ -1375,7 +1376,6 @@ static inline bool frameless_value(const OpNode *call, Subroutine *sub, double &
         args = nullptr;  // no list: @_ stays the caller's
         count = 0;
     }
-    OpNode *e = sub->single_expression;
     double a, b;
     if (!frameless_operand(e->arg[1], args, count, a) ||
         !frameless_operand(e->arg[2], args, count, b) || !number_operation(e->op, a, b, v))
@@ -1392,13 +1392,14 @@ static inline bool frameless_value(const OpNode *call, Subroutine *sub, double &
     return sub && sub->frameless && frameless_value(call, sub, v);
 }
 
-// $v = &name(...) of a frameless body, as an assignment shape: the number goes straight
-// into the variable, or the assignment runs as any other does.
+// $v = &name(...) of a frameless body, as an assignment shape: a number goes straight
+// into the variable; any other value is the call's, copied into the variable as the
+// assignment's direct path copies it. Anything else runs as any other assignment does.
 static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing);
 
 static inline bool assigned_call(const Operand &o) {
     return o.kind == A_EXPR && !o.flags && o.p.node && o.p.node->op == OP_SUBR &&
-           o.p.node->count == 2 && operand_kind(o.p.node->arg[1]) == A_WORD;
+           direct_call(o.p.node);
 }
 
 [[gnu::noinline]] static i32 evaluate_assign_call(OpNode *node, int context, i32 top,
@@ -1406,14 +1407,20 @@ static inline bool assigned_call(const Operand &o) {
     Scalar *var = symbol_value(node->arg[1].p.sym);
     OpNode *call = node->arg[2].p.node;
     Subroutine *sub = symbol_subroutine(call->arg[1].p.sym);  // the general call pays little
+    if (!sub || !sub->frameless || goto_target || !var || var->magic || var == &scalar_undef)
+        return evaluate_unshaped(node, context, top, passing);
     double v;
-    if (sub && sub->frameless && var && !var->magic && var != &scalar_undef &&
-        frameless_value(call, sub, v)) {
+    if (frameless_value(call, sub, v)) {
         scalar_set_number(var, v);
         room(top, 1)[top + 1] = var;
         return top + 1;
     }
-    return evaluate_unshaped(node, context, top, passing);
+    room(top, 2)[top + 1] = var;
+    evaluate_frameless_call(call, sub, CONTEXT_SCALAR, top + 1);
+    Scalar **st = value_stack->elements;
+    if (st[top + 2] != var) scalar_copy(var, st[top + 2]);
+    st[top + 1] = var;
+    return top + 1;
 }
 
 // The general call, after the operand loop's placeholder and arguments.

@@ -216,15 +216,18 @@ static void copy_held_arguments(const OpNode *call, i32 sp, i32 count) {
 // body made of one of them shows nothing of its call but its reads of @_ and the line of
 // a warning, so its later calls run without a frame (the evaluator's evaluate_call).
 // Division and modulo are not among them: their error must find the frame in place.
-static bool frameless_operation(u16 code) {
+// 2 marks those whose value the evaluator may compute from two numbers alone (a hint: it
+// checks again), 1 the others, 0 the operations that need a frame.
+static u8 frameless_operation(u16 code) {
     switch (code) {
-    case OP_CONCAT: case OP_POW: case OP_MULTIPLY: case OP_ADD: case OP_SUBTRACT:
-    case OP_LT: case OP_GT: case OP_LE: case OP_GE: case OP_EQ: case OP_NE: case OP_NCMP:
-    case OP_SLT: case OP_SGT: case OP_SLE: case OP_SGE: case OP_SEQ: case OP_SNE:
-    case OP_SCMP:
-        return true;
+    case OP_MULTIPLY: case OP_ADD: case OP_SUBTRACT: case OP_LT: case OP_GT: case OP_LE:
+    case OP_GE: case OP_EQ: case OP_NE:
+        return 2;
+    case OP_CONCAT: case OP_POW: case OP_NCMP: case OP_SLT: case OP_SGT: case OP_SLE:
+    case OP_SGE: case OP_SEQ: case OP_SNE: case OP_SCMP:
+        return 1;
     default:
-        return false;
+        return 0;
     }
 }
 
@@ -238,7 +241,7 @@ static inline bool single_expression(Subroutine *sub) {
         sub->single_expression = e;
         sub->single_returns = returns;
         sub->shape = sub->single_statement ? 1 : 2;
-        sub->frameless = sub->single_statement && e->target && frameless_operation(e->op);
+        sub->frameless = sub->single_statement && e->target ? frameless_operation(e->op) : 0;
     }
     return sub->shape == 1;
 }

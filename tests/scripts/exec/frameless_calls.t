@@ -170,3 +170,28 @@ Possible typo: "nope" at script.wk line 32.
 Use of uninitialized variable at script.wk line 5.
 Subroutine add redefined at (eval) line 1.
 Use of uninitialized variable at (eval) line 1.
+
+=== values assigned at once, numbers or not
+# The assignment of such a call stores a number into the variable and copies any other
+# value: the variable may be an argument itself, a comparison gives 0 or 1,
+# and a text that is no number takes the general route each time.
+--- script
+sub cat2 { $_[0] . $_[1]; }
+sub lt { $_[0] lt $_[1]; }
+sub add { $_[0] + $_[1]; }
+$x = 'a';
+$n = 1;
+for $i (1 .. 4) {
+    $x = &cat2($x, $i);
+    $y = &cat2('<', $x);
+    $l = &lt('a12', $x);
+    $n = &add($n, $n);
+    $m = &add($x, 1);
+    $s = &add("$i", 0.5);
+    print "$x $y [$l] $n $m $s\n";
+}
+--- stdout
+a1 <a1 [0] 2 1 1.5
+a12 <a12 [0] 4 1 2.5
+a123 <a123 [1] 8 1 3.5
+a1234 <a1234 [1] 16 1 4.5
