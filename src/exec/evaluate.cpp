@@ -1595,6 +1595,16 @@ static inline bool element_step_node(const OpNode *node, int context) {
         s = slot(top);
     }
     Scalar *target = node->target;
+    // A plain number stepped after its value is taken, neither of them with magic: what
+    // scalar_copy, crement and the magic calls below come to.
+    if (!(flags & FLAG_PREFIX) && target != s && s->number_valid && !s->flags &&
+        s->state == STATE_NORMAL && s != &scalar_undef && !s->magic && !target->magic) {
+        double old = s->value.number;
+        scalar_set_number(target, old);
+        s->value.number = old + ((flags & FLAG_INCREMENT) ? 1.0 : -1.0);
+        slot(top) = target;
+        return top;
+    }
     if (flags & FLAG_PREFIX) {
         crement(s, flags);
         scalar_set_magic(s);

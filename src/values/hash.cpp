@@ -29,6 +29,22 @@ static constexpr std::array<i32, 16> coefficients_by_block = [] {
     return t;
 }();
 
+// For a key of n bytes, n at most 16, the code is the sum of byte i times coefficient i
+// times 5^(n - i) (all modulo 2^16): one independent multiply per byte, from this table.
+static constexpr i32 SHORT_KEY = 16;
+static constexpr std::array<std::array<u16, SHORT_KEY>, SHORT_KEY + 1> short_key_weights = [] {
+    std::array<std::array<u16, SHORT_KEY>, SHORT_KEY + 1> t{};
+    const u32 c[16] = {61, 59, 53, 47, 43, 41, 37, 31, 29, 23, 17, 13, 11, 7, 3, 1};
+    for (int n = 1; n <= SHORT_KEY; n++) {
+        for (int i = 0; i < n; i++) {
+            u32 w = c[i];
+            for (int p = 0; p < n - i; p++) w = (w * 5) & 0xffff;
+            t[n][i] = u16(w);
+        }
+    }
+    return t;
+}();
+
 u16 hash_code(Hash *h, const char *key, u32 len) {
     const i8 *k = reinterpret_cast<const i8 *>(key);  // key bytes count as signed
     if (h->coefficients == 0) {
@@ -39,9 +55,28 @@ u16 hash_code(Hash *h, const char *key, u32 len) {
         int last = len > 0 ? k[len - 1] : 0;
         return u16(first + 128 * second + 128 * last);
     }
-    // Only the low 16 bits are kept, so the sum may run in 32 bits and be cut once. Blocks
-    // of four start at multiples of four, so a block's bytes take scales 125, 25, 5, 1.
+    // Only the low 16 bits are kept, so the sum may run in 32 bits and be cut once.
     u32 n = len < h->coefficients ? len : h->coefficients;
+    if (n <= u32(SHORT_KEY)) {
+        const u16 *w = short_key_weights[n].data();
+        u32 code = 0;
+        switch (n) {
+#define WICK_KEY_BYTE(i) \
+    case i + 1:          \
+        code += u32(k[i] * w[i]); \
+        [[fallthrough]];
+            WICK_KEY_BYTE(15) WICK_KEY_BYTE(14) WICK_KEY_BYTE(13) WICK_KEY_BYTE(12)
+            WICK_KEY_BYTE(11) WICK_KEY_BYTE(10) WICK_KEY_BYTE(9) WICK_KEY_BYTE(8)
+            WICK_KEY_BYTE(7) WICK_KEY_BYTE(6) WICK_KEY_BYTE(5) WICK_KEY_BYTE(4)
+            WICK_KEY_BYTE(3) WICK_KEY_BYTE(2) WICK_KEY_BYTE(1) WICK_KEY_BYTE(0)
+#undef WICK_KEY_BYTE
+        default:
+            break;
+        }
+        return u16(code);
+    }
+    // Longer keys four bytes at a time; blocks start at multiples of four, so a block's
+    // bytes take scales 125, 25, 5, 1.
     u32 code = 0;
     u32 i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -49,21 +84,7 @@ u16 hash_code(Hash *h, const char *key, u32 len) {
         code = code * 625 + u32(k[i] * c[0]) + u32(k[i + 1] * c[1]) + u32(k[i + 2] * c[2]) +
                u32(k[i + 3] * c[3]);
     }
-    // The last one to three bytes (i is a multiple of four, so j + 2 stays below 16).
-    const i16 *c = &coefficients_by_5[i % 16];
-    switch (n - i) {
-    case 3:
-        code = code * 125 + u32(k[i] * c[0] * 25) + u32(k[i + 1] * c[1] * 5) + u32(k[i + 2] * c[2]);
-        break;
-    case 2:
-        code = code * 25 + u32(k[i] * c[0] * 5) + u32(k[i + 1] * c[1]);
-        break;
-    case 1:
-        code = code * 5 + u32(k[i] * c[0]);
-        break;
-    default:
-        break;
-    }
+    for (; i < n; i++) code = code * 5 + u32(k[i] * coefficients_by_5[i % 16]);
     return u16(code);
 }
 
@@ -489,7 +510,8 @@ static inline int element_magic(Symbol *sym, Hash *h) {
 int hash_element_magic(Symbol *sym, Hash *h) { return element_magic(sym, h); }
 
 Scalar *hash_element_for_store(Symbol *sym, Scalar *key) {
-    Hash *h = symbol_hash_of(sym);
+    Hash *h = symbol_hash(sym);
+    if (!h) h = symbol_hash_of(sym);
     u32 len;
     const char *k = scalar_text(key, &len);
     Scalar *e = fetch(h, k, len, true);
