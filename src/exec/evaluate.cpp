@@ -1358,7 +1358,8 @@ static inline bool frameless_operand(const Operand &o, const Operand *args, i32 
 }
 
 // The value of a call of sub, which is frameless.
-static inline bool frameless_value(const OpNode *call, Subroutine *sub, double &v) {
+[[gnu::always_inline]] static inline bool frameless_value(const OpNode *call, Subroutine *sub,
+                                                     double &v) {
     if (sub->frameless != 2 || goto_target) return false;  // a string result, perhaps
     OpNode *e = sub->single_expression;
     const Operand &list = call->arg[2];
@@ -1366,15 +1367,17 @@ static inline bool frameless_value(const OpNode *call, Subroutine *sub, double &
     i32 count;
     if (list.kind == A_EXPR) {
         const OpNode *l = list.p.node;
-        if (!l || l->op != OP_LIST) return false;
+        if (!l || l->op != OP_LIST || !(list.flags & FLAG_LIST)) return false;
         args = l->arg;
         count = l->count;
     } else if (list.kind < 64 && (SIMPLE_KINDS >> list.kind & 1)) {
         args = call->arg + 1;
         count = 1;
-    } else {
+    } else if (list.kind == A_NULL) {
         args = nullptr;  // no list: @_ stays the caller's
         count = 0;
+    } else {
+        return false;
     }
     double a, b;
     if (!frameless_operand(e->arg[1], args, count, a) ||

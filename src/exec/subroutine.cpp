@@ -1,9 +1,11 @@
 // Subroutine calls, list assignment and local, and the whole-variable operations defined,
 // undef and study.
-// Invariants: every call pushes its frame onto the save stack, so leaving the subroutine by
-// any path (its end, return, last, a fatal error caught by an eval) puts back the caller's
-// @_, frame and recursion depth when the save stack is unwound; a call's results are
-// copied once, into temporaries, before its locals are restored.
+// Invariants: every call that can die, jump or run further code pushes its frame onto the
+// save stack, so leaving the subroutine by any path (its end, return, last, a fatal error
+// caught by an eval) puts back the caller's @_, frame and recursion depth when the save
+// stack is unwound (only a body of one operation that can do none of these runs without
+// one, see frameless_operation); a call's results are copied once, into temporaries,
+// before its locals are restored.
 #include <unistd.h>
 
 #include "exec/exec.h"
