@@ -1285,6 +1285,16 @@ static inline Scalar *body_operand(const Operand &o, const CallArguments &a, Sym
             a.count = list->count;
         } else {
             i32 end = evaluate(list, (args.flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, sp);
+            // The arguments may have redefined or undefined the subroutine: the call is
+            // of the one there now, which may need its frame.
+            sub = symbol_subroutine(node->arg[1].p.sym);
+            if (!sub || !sub->frameless || goto_target) {
+                i32 marks[MARK_COUNT];
+                marks[0] = top;
+                marks[1] = sp;
+                marks[2] = end;
+                return call_subroutine(node, context, marks);
+            }
             a.values = value_stack->elements + sp + 1;
             a.count = end - sp;
         }
@@ -1427,19 +1437,27 @@ static inline bool assigned_call(const Operand &o) {
 }
 
 // The general call, after the operand loop's placeholder and arguments.
+// call_subroutine reads the first three marks only.
 [[gnu::noinline]] static i32 evaluate_framed_call(OpNode *node, int context, i32 top) {
     i32 marks[MARK_COUNT];
-    for (int i = 0; i < MARK_COUNT; i++) marks[i] = top;
+    marks[0] = top;
     room(top, 2)[top + 1] = &scalar_undef;
     marks[1] = ++top;
     const Operand &args = node->arg[2];
     if (args.kind == A_EXPR) {
         OpNode *list = args.p.node;
         if (list && list->op == OP_LIST && (args.flags & FLAG_LIST) &&
-            simple_list(list, CONTEXT_LIST))
-            top = evaluate_simple_list(list, top);  // what evaluate would do, directly
-        else
+            simple_list(list, CONTEXT_LIST)) {
+            // What evaluate would do for the list, here.
+            int n = list->count;
+            room(top, n);
+            for (int i = 1; i <= n; i++) {
+                Scalar *v = simple_value(list->arg[i]);
+                value_stack->elements[++top] = v;
+            }
+        } else {
             top = evaluate(list, (args.flags & FLAG_LIST) ? CONTEXT_LIST : CONTEXT_SCALAR, top);
+        }
     } else {
         // A single argument, or the placeholder of a call without an argument list.
         Scalar *v = args.kind == A_NULL ? &scalar_undef : simple_value(args);

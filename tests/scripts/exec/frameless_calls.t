@@ -195,3 +195,17 @@ a1 <a1 [0] 2 1 1.5
 a12 <a12 [0] 4 1 2.5
 a123 <a123 [1] 8 1 3.5
 a1234 <a1234 [1] 16 1 4.5
+
+=== an argument that redefines or undefines the body
+# The arguments are evaluated before the call: the body called is the one defined then,
+# and a call of an undefined one is the error it always is.
+--- script
+sub f { $_[0] . $_[1]; }
+sub g { eval 'sub f { $_[1] . $_[0]; }'; 'g'; }
+sub h { undef &f; 'h'; }
+print &f('a', 'b'), &f('a', 'b'), ' ', &f(&g(), 'x'), ' ', &f(&g(), 'y'), "\n";
+$r = eval { &f(&h(), 'z'); };
+print "[$r] $@";
+--- stdout
+abab xg yg
+[] Undefined subroutine "main'f" called at script.wk line 5.
