@@ -1334,10 +1334,10 @@ static inline Scalar *body_operand(const Operand &o, const CallArguments &a, Sym
     return sp;
 }
 
-// A frameless call inside a number tree ($s = &add($s, $i)): when every value the body
-// reads is a plain number (an argument read as $_[k] is then a constant or a variable
-// among the call's operands, after only operands of one value each), the operation's
-// number is the call's value. Nothing else could be seen: numbers give no warnings, and
+// A frameless call inside a number tree ($s = &add($s, $i)): when the arguments are
+// simple operands and every value the body reads is a plain number (an argument read as
+// $_[k] is then a constant or a variable among them), the operation's number is the
+// call's value. Nothing else could be seen: numbers give no warnings, and
 // the body's target and the last-result record are left as the call leaves them. False,
 // with nothing changed, when the call must run (a short @_ or a subscript below $[
 // among those cases).
@@ -1361,10 +1361,7 @@ static inline bool frameless_operand(const Operand &o, const Operand *args, i32 
     if (o.kind != A_ARYSTAB) return number_leaf(o, x);
     if (!args || symbol_body(o.p.sym) != symbol_body(underscore_symbol())) return false;
     i64 index = (i64)o.length - array_base;
-    if (index < 0 || index >= count) return false;
-    for (i64 i = 1; i <= index; i++)
-        if (!(SIMPLE_KINDS >> args[i].kind & 1)) return false;
-    return argument_number(args[index + 1], x);
+    return index >= 0 && index < count && argument_number(args[index + 1], x);
 }
 
 // The value of a call of sub, which is frameless.
@@ -1377,9 +1374,12 @@ static inline bool frameless_operand(const Operand &o, const Operand *args, i32 
     i32 count;
     if (list.kind == A_EXPR) {
         const OpNode *l = list.p.node;
+        // Only simple operands: each is one value, and reading none of them does anything.
         if (!l || l->op != OP_LIST || !(list.flags & FLAG_LIST)) return false;
         args = l->arg;
         count = l->count;
+        for (i32 i = 1; i <= count; i++)
+            if (args[i].kind >= 64 || !(SIMPLE_KINDS >> args[i].kind & 1)) return false;
     } else if (list.kind < 64 && (SIMPLE_KINDS >> list.kind & 1)) {
         args = call->arg + 1;
         count = 1;

@@ -174,7 +174,8 @@ Use of uninitialized variable at (eval) line 1.
 === values assigned at once, numbers or not
 # The assignment of such a call stores a number into the variable and copies any other
 # value: the variable may be an argument itself, a comparison gives 0 or 1,
-# and a text that is no number takes the general route each time.
+# a text that is no number takes the general route each time, and an argument the body
+# never reads is still evaluated.
 --- script
 sub cat2 { $_[0] . $_[1]; }
 sub lt { $_[0] lt $_[1]; }
@@ -187,14 +188,14 @@ for $i (1 .. 4) {
     $l = &lt('a12', $x);
     $n = &add($n, $n);
     $m = &add($x, 1);
-    $s = &add("$i", 0.5);
-    print "$x $y [$l] $n $m $s\n";
+    $s = &add($i, 0.5, $z = $i * 3);
+    print "$x $y [$l] $n $m $s $z\n";
 }
 --- stdout
-a1 <a1 [0] 2 1 1.5
-a12 <a12 [0] 4 1 2.5
-a123 <a123 [1] 8 1 3.5
-a1234 <a1234 [1] 16 1 4.5
+a1 <a1 [0] 2 1 1.5 3
+a12 <a12 [0] 4 1 2.5 6
+a123 <a123 [1] 8 1 3.5 9
+a1234 <a1234 [1] 16 1 4.5 12
 
 === an argument that redefines or undefines the body
 # The arguments are evaluated before the call: the body called is the one defined then,
