@@ -101,6 +101,13 @@ int io_print(Scalar *value, HostStream *stream) {
         scalar_append_scalar(name, full);
         return write_all(stream, name->text, name->length);
     }
+    if (!value->flags && value->number_valid) {
+        // A number prints as the text it converts to, without keeping that text in the
+        // value (a count printed once would take a buffer of its own for nothing).
+        char buf[32];
+        int n = scalar_format_number(buf, sizeof buf, value->value.number);
+        return write_all(stream, buf, u32(n));
+    }
     u32 len;
     const char *t = scalar_text(value, &len);
     return write_all(stream, t, len);
