@@ -338,7 +338,7 @@ static Test scan_match(Command *c, u16 f, Walk &w, bool &m) {
 }
 
 // while (<FH>): a line read straight into $_.
-static Test read_line(Command *c, u16 f, Walk &w, bool &m) {
+[[gnu::always_inline]] static inline Test read_line(Command *c, u16 f, Walk &w, bool &m) {
     Symbol *handle = c->fast_symbol;
     if ((f & CF_FAST_KIND) == fast_indirect_read) {
         handle = symbol_lookup(scalar_to_string(variable_value(c->fast_symbol)), SYMBOL_CREATE);
@@ -384,7 +384,7 @@ static Test chop_variable(Command *c, Walk &w, bool &m) {
 }
 
 // One step of foreach: the loop variable becomes an alias of the next element.
-static Test foreach_step(Command *c, Walk &w, bool &m) {
+[[gnu::always_inline]] static inline Test foreach_step(Command *c, Walk &w, bool &m) {
     Scalar *holder = c->fast_string;
     Symbol *var = c->fast_symbol;
     i32 i = foreach_index(holder);
@@ -778,7 +778,8 @@ static i32 walk_list(Command *cmd, i32 top) {
         if (signal_pending_any) [[unlikely]] signal_run_pending();
         f = c->flags;
         if (internal_checks) check_statement_boundary(w, top);
-        u8 walk = walk_kind(c, f);
+        // A statement with a body is never plain: only the others need the record.
+        u8 walk = c->kind == expr_cmd && !c->body.simple.body_expr ? walk_kind(c, f) : (u8)WALK_OTHER;
         if (walk != WALK_OTHER && !goto_target) {
             // A statement that is only an expression: its value is taken and, whatever its
             // truth, the walk goes on with the next Command. (statement_value, with what
