@@ -202,3 +202,15 @@ str
 x|1
 5
 dead
+
+=== a statement whose fast test is chosen when its pattern is first compiled
+# A compile-once pattern gives its statement a fast test after the first run: every later
+# run must still be the statement it was, with its value and match variables.
+--- script
+$p = "b"; sub t { /$p/o; } foreach $w ("abc", "xyz", "bb", "q") { $_ = $w; print &t() ? 1 : 0; } print "\n";
+$p = "z"; sub u { /^$p/o; } foreach $w ("zed", "xyz", "z") { $_ = $w; print &u() ? 1 : 0; } print "\n";
+foreach $w ("abc", "xyz", "bb") { $_ = $w; /$p/o; print "[$&]"; } print "\n";
+--- stdout
+1010
+101
+[][z][]
