@@ -47,8 +47,10 @@ struct OpNode {
     u16 op;
     u16 flags;
     // The evaluator's record of the node's shape, found when it first runs (0 until
-    // then): the operation, the operand kinds and flags it depends on never change once
-    // the node has run, except an ASSIGN becoming the assignment it is, before that.
+    // then). Only nodes that nothing rewrites at run time get a shape of their own
+    // (number operations, scalar assignments and steps of plain variables, whose
+    // operation and operands stay as compiled); every other node is marked for the
+    // dispatch by its code, which looks at it afresh each time.
     u8 shape;
     Operand arg[];   // count + 1 entries
 };
