@@ -1415,13 +1415,8 @@ static inline bool assigned_call(const Operand &o) {
            direct_call(o.p.node);
 }
 
-[[gnu::noinline]] static i32 evaluate_assign_call(OpNode *node, int context, i32 top,
-                                                  bool passing) {
-    Scalar *var = symbol_value(node->arg[1].p.sym);
-    OpNode *call = node->arg[2].p.node;
-    Subroutine *sub = symbol_subroutine(call->arg[1].p.sym);  // the general call pays little
-    if (!sub || !sub->frameless || goto_target || !var || var->magic || var == &scalar_undef)
-        return evaluate_unshaped(node, context, top, passing);
+[[gnu::noinline]] static i32 assign_frameless_call(OpNode *node, Scalar *var, OpNode *call,
+                                                   Subroutine *sub, i32 top) {
     double v;
     if (frameless_value(call, sub, v)) {
         scalar_set_number(var, v);
@@ -1434,6 +1429,19 @@ static inline bool assigned_call(const Operand &o) {
     if (st[top + 2] != var) scalar_copy(var, st[top + 2]);
     st[top + 1] = var;
     return top + 1;
+}
+
+// The tests alone, so that an assignment of any other call pays little for them.
+[[gnu::noinline]] static i32 evaluate_assign_call(OpNode *node, int context, i32 top,
+                                                  bool passing) {
+    OpNode *call = node->arg[2].p.node;
+    Subroutine *sub = symbol_subroutine(call->arg[1].p.sym);
+    if (sub && sub->frameless && !goto_target) {
+        Scalar *var = symbol_value(node->arg[1].p.sym);
+        if (var && !var->magic && var != &scalar_undef)
+            return assign_frameless_call(node, var, call, sub, top);
+    }
+    return evaluate_unshaped(node, context, top, passing);
 }
 
 // The general call, after the operand loop's placeholder and arguments.
