@@ -852,7 +852,18 @@ static i32 walk_list(Command *cmd, i32 top) {
         current_command = c;
         if (f & CF_TEST_CONDITION) {
             kind = f & CF_FAST_KIND;
-            t = kind == fast_evaluate ? TEST_EVALUATE : fast_test(c, f, w, m);
+            if (kind == fast_numeric_compare)
+                t = numeric_compare(c, f, w, m);  // the test of nearly every counting loop
+            else
+                t = kind == fast_evaluate ? TEST_EVALUATE : fast_test(c, f, w, m);
+            if (t == TEST_DECIDED && !(f & CF_FLIP_FLOP)) {
+                // Decided by the fast test (as below, with what is known here): the test of
+                // counting and reading loops.
+                w.p = -2;
+                if (f & CF_INVERTED) m = !m;
+                if (!m) goto next_statement;
+                goto decided;
+            }
             if (t == TEST_SKIP) goto next_statement;
             // A decided test's value is r alone: a list left by an earlier statement is
             // not this statement's value.
@@ -871,6 +882,7 @@ static i32 walk_list(Command *cmd, i32 top) {
             if (!m) goto next_statement;
         }
 
+    decided:
         switch (c->kind) {
         case expr_cmd:
             if ((e = c->body.simple.body_expr) && !statement_value(e, w, wanted(context, f), top))
