@@ -404,7 +404,39 @@ static inline const char *next_space(const char *m, const char *end) {
     return m;
 }
 
+// Into an Array whose next Scalars are plain records with room (a split into the same
+// Array line after line): the array's vector and size stay in registers, and the loop
+// hands over to the general one at the first field that does not fit.
+static const char *split_space_in_place(FieldSink &sink, const char *s, const char *end,
+                                        i32 &limit) {
+    Array *a = sink.array;
+    Scalar **elements = a->elements;
+    i32 i = sink.index, max = a->max;
+    while (limit != 1 && i < max) {
+        const char *m = next_space(s, end);
+        if (m >= end) break;
+        u32 n = u32(m - s);
+        Scalar *v = elements[i + 1];
+        if (!v || v->state != STATE_NORMAL || (v->flags & SCALAR_FAST_SEARCH) || !v->text ||
+            v->size <= n || v == &scalar_undef)
+            break;
+        copy_field(v->text, s, n);
+        v->text[n] = '\0';
+        v->length = u16(n);
+        v->flags = SCALAR_TEXT_VALID;
+        v->number_valid = 0;
+        i++;
+        limit--;
+        s = m + 1;
+        while (s < end && space_byte((u8)*s)) s++;
+    }
+    if (i > sink.index) a->fill = i;
+    sink.index = i;
+    return s;
+}
+
 static const char *split_space(FieldSink &sink, const char *s, const char *end, i32 &limit) {
+    if (sink.array) s = split_space_in_place(sink, s, end, limit);
     while (limit != 1) {
         const char *m = next_space(s, end);
         if (m >= end) break;
