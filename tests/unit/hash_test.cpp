@@ -93,6 +93,38 @@ TEST(HashCode, MatchesTheByteRuleForEveryLength) {
     hash_free(h, false);
 }
 
+// Keys of one length and one code are told apart by their bytes, wherever they differ:
+// the short-key compare reads a key as overlapping pieces, which must cover every byte.
+// For each length and each window of three positions, two keys that differ only there.
+TEST(HashCode, KeysOfOneCodeAndLengthStayApart) {
+    Hash *h = hash_new(128);
+    int windows = 0, found = 0;
+    for (u32 len = 3; len <= 20; len++) {
+        for (u32 p = 0; p + 3 <= len; p++) {
+            windows++;
+            std::map<u16, std::string> by_code;
+            std::string key(len, 'm');
+            bool done = false;
+            for (int x = 0; x < 26 * 26 * 26 && !done; x++) {
+                key[p] = char('a' + x % 26);
+                key[p + 1] = char('a' + x / 26 % 26);
+                key[p + 2] = char('a' + x / 676);
+                auto [it, fresh] = by_code.emplace(code_of(h, key), key);
+                if (fresh) continue;
+                store(h, it->second, "first");
+                store(h, key, "second");
+                EXPECT_EQ(fetched(h, it->second), "first") << len << " " << p;
+                EXPECT_EQ(fetched(h, key), "second") << len << " " << p;
+                hash_clear(h, false);
+                found++;
+                done = true;
+            }
+        }
+    }
+    EXPECT_GT(found, windows / 2);  // most windows have such a pair
+    hash_free(h, false);
+}
+
 TEST(HashCode, SymbolTableUsesFirstSecondAndLastByte) {
     Hash *t = hash_new(0);
     EXPECT_EQ(code_of(t, "abc"), 25313);  // 97 + 128*98 + 128*99
