@@ -403,7 +403,8 @@ static Test chop_variable(Command *c, Walk &w, bool &m) {
         unwind_save_stack(w.entry_save_depth);
     }
     if (i < a->fill) {
-        symbol_value(var) = array_fetch(a, i + 1, true);
+        Scalar *e = a->elements[i + 1];  // within the fill: array_fetch only makes a missing one
+        symbol_value(var) = e ? e : array_fetch(a, i + 1, true);
         holder->value.count = i + 1;
         m = true;
     } else {

@@ -1613,12 +1613,11 @@ static inline bool element_step_node(const OpNode *node, int context) {
     Scalar *s;
     if (element->op == OP_LHELEM && element->arg[2].kind == A_STAB) {
         // $h{$var}++, the word count's statement: the element as evaluate_element finds
-        // it, straight from the variable, leaving the stack as it would.
+        // it, straight from the variable.
         Scalar *subscript = symbol_scalar(element->arg[2].p.sym);
-        Scalar **st = room(top, 2);
-        st[top + 2] = subscript;
         s = hash_element_for_store(element->arg[1].p.sym, subscript);
-        slot(++top) = s;
+        room(top, 1)[top + 1] = s;
+        top++;
     } else {
         top = evaluate_element(node->arg[1].p.node, top);
         s = slot(top);

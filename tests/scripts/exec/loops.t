@@ -133,6 +133,20 @@ print "@a\n";
 10 20 30 old
 11 21 31
 
+=== foreach over an array with never-assigned slots creates them as it aliases them
+# A slot that was never assigned becomes an element when the loop variable stands on it;
+# elements pushed during the loop are reached too.
+--- script
+$a[3] = "x";
+foreach $v (@a) { $v = "f" unless defined $v; }
+print join(",", @a), " $#a\n";
+@b = (1, 2);
+foreach $v (@b) { push(@b, 3) if @b < 4; print $v; }
+print "\n";
+--- stdout
+f,f,f,x 3
+1233
+
 === foreach over a list and an empty list
 --- script
 foreach $w ('a', 'b') { print $w; }
