@@ -1054,3 +1054,67 @@ i32 cmd_exec_passing(Command *cmd, int context, i32 top) {
     return run_list(cmd, context, top);
 }
 
+// Whether the body is the _SUB_ wrapper of a body that returns: a bare block around the
+// list, with nothing of a loop but its label.
+static inline bool return_wrapper(const Command *c) {
+    constexpr u16 loop_bits = CF_TEST_CONDITION | CF_MODIFIER_LOOP | CF_FLIP_FLOP | CF_LABEL_PUSHED;
+    return c->kind == block_cmd && c->label && is_sub_label(c->label) && !c->next &&
+           !c->condition && !(c->flags & loop_bits) && !c->body.compound.else_branch;
+}
+
+// A call's body: a wrapped one runs as the walk and run_loop would run its wrapper
+// statement (the loop entry pushed for the list, a jump delivered to it by returning or
+// by unwinding taken as the loop takes it, the value the walk would leave), without that
+// walk and loop of its own. The caller copies the values and restores the save stack.
+i32 cmd_exec_body(Command *cmd, int context, i32 top) {
+    if (!return_wrapper(cmd) || goto_target) return cmd_exec(cmd, context, top);
+    check_machine_stack();
+    BoundaryScope scope(false);
+    i32 entry = push_loop_entry(cmd->label, top);
+    Command *body = cmd->body.compound.true_branch;
+    int list_context = wanted(context, cmd->flags);
+    i32 old_temps_base = temps_base;
+    Scalar *r = &scalar_undef;  // the walk's value, as run_loop leaves it
+    i32 p = -2;
+    for (;;) {
+        int jump;
+        try {
+            if (body) {
+                p = run_list(body, list_context, top);
+                if (pending_jump_target >= 0) {
+                    if (pending_jump_target != entry) return top;  // as the walk returns
+                    pending_jump_target = -1;
+                    jump = pending_value;
+                    goto taken;
+                }
+                r = value_at(p);
+            }
+            break;
+        } catch (Unwind &u) {
+            if (u.target != entry) throw;
+            jump = u.value;
+        }
+    taken:
+        temps_base = old_temps_base;
+        if (jump == JUMP_REDO) continue;
+        if (jump == JUMP_NEXT) {
+            r = &scalar_undef;
+            p = -2;
+        } else if (jump == JUMP_LAST) {
+            if (last_result) {
+                r = last_result;
+                p = -2;
+            } else {
+                p = top + last_result_count;
+                r = value_at(p);
+            }
+        } else {
+            fatal_error("longjmp returned bad value (%d)", jump);
+        }
+        break;
+    }
+    loop_pop();
+    if (context == CONTEXT_LIST && p >= -1) return p;
+    return stack_push(top, r);
+}
+

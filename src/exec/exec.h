@@ -52,6 +52,9 @@ Command *cmd_single_expression(Command *body, OpNode **expression, bool *returns
 // frame up to the statement walk around it does: next, last, redo and return inside the
 // list then leave by returning instead of unwinding.
 i32 cmd_exec_passing(Command *cmd, int context, i32 top);
+// cmd_exec for a subroutine's body; the caller copies its values before it restores
+// what the body saved.
+i32 cmd_exec_body(Command *cmd, int context, i32 top);
 // The loop entry a jump left pending is for (-1: none).
 extern i32 pending_jump_target;
 inline bool jump_pending() { return pending_jump_target >= 0; }

@@ -336,7 +336,7 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     } else {
         if (has_args) alias_arguments(frame, count, sp);
         enter_activation(sub, sym);
-        top = cmd_exec(sub->body, context, sp - 1);
+        top = cmd_exec_body(sub->body, context, sp - 1);
     }
 
     temps_base = old_temps_base;
