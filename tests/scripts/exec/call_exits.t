@@ -1,0 +1,70 @@
+# Ways out of a call's body that returns, run under the call's own loop entry: a return
+# from inside do blocks and loops (the values outliving the body's locals), a fatal error
+# caught by an eval several activations up, a last out of the caller's loop, a return
+# inside a sort block inside the body. Each case calls several times, so that a frame,
+# @_, local, recursion depth or loop entry not put back shows in the later calls.
+# Catches a body whose values are read after its locals are restored, a jump taken by
+# the wrong entry, and a recursion depth or local left behind by an unwinding exit.
+
+=== a return from a do block inside a loop gives the values the locals held
+--- script
+sub f { local($x) = $_[0]; for $i (1 .. 3) { do { return ($x, "$x$i") if $i == 2; }; } 'no'; }
+sub g { for $j (1 .. 4) { next if $j == 2; do { return $j * 10 if $j == 3; }; } }
+$x = 'out';
+for $k ('a', 'b') {
+    @r = &f($k);
+    $s = &f("s$k");
+    print "@r|$s|$x|", &g(), "\n";
+}
+--- stdout
+a a2|sa2|out|30
+b b2|sb2|out|30
+
+=== a fatal error deep in a recursion caught by an eval puts back everything
+# Two unwinding exits three activations deep, then a recursion of 99 activations under
+# -w: it warns only if the depth of the earlier calls was left behind.
+--- args
+-w {script}
+--- script
+sub r {
+    local($d) = $_[0];
+    die "at $d @_\n" if $d == $_[1];
+    return 0 if $d >= 99;
+    1 + &r($d + 1, $_[1]);
+}
+@_ = ('top');
+$d = 'g';
+for (1 .. 2) {
+    eval { &r(1, 3); };
+    print $@, "$d @_\n";
+}
+print &r(1, 0), " $d @_\n";
+eval { &r(2, 4); };
+print $@, &r(95, 0), " $d @_\n";
+--- stdout
+at 3 3 3
+g top
+at 3 3 3
+g top
+98 g top
+at 4 4 4
+4 g top
+
+=== a last in a called body leaves the caller's loop
+--- script
+sub stop { last OUTER if $_[0] == 2; return 'go'; }
+for $round (1 .. 2) {
+    OUTER: for $i (1 .. 3) { print &stop($i), $i, ' '; }
+    print "after$round\n";
+}
+--- stdout
+go1 after1
+go1 after2
+
+=== a return inside a sort block inside a body that returns
+--- script
+sub s { local(@x) = sort { return $b <=> $a; } @_; return "@x"; }
+@x = ('kept');
+print &s(3, 1, 2), '|', &s(5, 4), "|@x\n";
+--- stdout
+3 2 1|5 4|kept
