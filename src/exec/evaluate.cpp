@@ -1811,28 +1811,29 @@ static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing);
                                                           bool passing);
 
 i32 evaluate(OpNode *node, int context, i32 top, bool passing) {
-    // Only tests and tail calls here, so that no path pays for another's registers.
+    // Only tests and tail calls here, so that no path pays for another's registers. The
+    // shapes are told apart by a chain of tests, most nodes having none: each test is a
+    // branch of its own, which a processor predicts far better than one jump through a
+    // table shared by every node.
     if (!node) return evaluate_operands(node, context, top, passing);
-    switch (node->shape) {
-    case SHAPE_OTHER:
-        break;
-    case SHAPE_ASSIGN_NODE:
-        return evaluate_assign_node(node, context, top, passing);
-    case SHAPE_ASSIGN_LEAF:
-        return evaluate_assign_leaf(node, context, top, passing);
-    case SHAPE_ASSIGN_CALL:
-        return evaluate_assign_call(node, context, top, passing);
-    case SHAPE_LEAVES:
-        return evaluate_leaves(node, context, top, passing);
-    case SHAPE_STEP:
-        if (context == CONTEXT_SCALAR) return evaluate_variable_step(node, top);
-        break;
-    case SHAPE_TREE:
-        return evaluate_binary_tree(node, context, top, passing);
-    default:
-        // An ASSIGN is looked at again once it knows what assignment it is.
-        if (node->op != OP_ASSIGN) node->shape = node_shape(node);
-        break;
+    u8 shape = node->shape;
+    if (shape != SHAPE_OTHER) {
+        if (shape == SHAPE_ASSIGN_NODE) return evaluate_assign_node(node, context, top, passing);
+        if (shape == SHAPE_STEP) {
+            if (context == CONTEXT_SCALAR) return evaluate_variable_step(node, top);
+        } else if (shape == SHAPE_ASSIGN_LEAF) {
+            return evaluate_assign_leaf(node, context, top, passing);
+        } else if (shape == SHAPE_LEAVES) {
+            return evaluate_leaves(node, context, top, passing);
+        } else if (shape == SHAPE_TREE) {
+            return evaluate_binary_tree(node, context, top, passing);
+        } else if (shape == SHAPE_ASSIGN_CALL) {
+            return evaluate_assign_call(node, context, top, passing);
+        } else if (node->op != OP_ASSIGN) {
+            // Unknown yet. An ASSIGN is looked at again once it knows what assignment
+            // it is.
+            node->shape = node_shape(node);
+        }
     }
     return dispatch_by_code(node, context, top, passing);
 }
