@@ -38,15 +38,23 @@ i32 run_protected(Command *list, int context, i32 base) {
     eval_depth++;
     i32 entry = loop_push(EVAL_LABEL, base);
     i32 top;
+    bool caught = false;
     try {
-        top = cmd_exec(list, context, base);
-        // The results may be the block's localised variables, which the unwinding below
-        // puts back: they are copied first, as a subroutine's and an eval string's are.
-        Scalar **st = stack_vector();
-        for (i32 k = base + 1; k <= top; k++)
-            if (st[k]) st[k] = scalar_temp_copy(st[k]);
-        // The block caught nothing: a message an eval inside it left is not the block's.
-        set_eval_error_empty();
+        top = cmd_exec_protected(list, context, base, entry);
+        if (pending_jump_target == entry) {
+            // A die the block's own walks took by returning, with $@ set.
+            pending_jump_target = -1;
+            caught = true;
+        } else {
+            // The results may be the block's localised variables, which the unwinding
+            // below puts back: they are copied first, as a subroutine's and an eval
+            // string's are.
+            Scalar **st = stack_vector();
+            for (i32 k = base + 1; k <= top; k++)
+                if (st[k]) st[k] = scalar_temp_copy(st[k]);
+            // The block caught nothing: a message an eval inside it left is not the block's.
+            set_eval_error_empty();
+        }
     } catch (Unwind &u) {
         if (u.target != entry) {
             // A jump to a loop outside the block: it leaves the eval too; the loop that
@@ -54,6 +62,9 @@ i32 run_protected(Command *list, int context, i32 base) {
             restore();
             throw;
         }
+        caught = true;
+    }
+    if (caught) {
         top = base;
         if (context != 1) {
             Scalar **st = stack_grow(top, 1);

@@ -6,6 +6,8 @@
 // own walks (when nothing else lies between) or by unwind_to, never both.
 #include <sys/resource.h>
 
+#include <cerrno>
+
 #include <bit>
 #include <cmath>
 
@@ -99,6 +101,30 @@ bool jump_leave_pending(i32 target, int value) {
 
 static void take_jump(i32 target, int value) {
     if (!jump_leave_pending(target, value)) unwind_to(target, value);
+}
+
+// die inside an eval block whose walks reach it by returning: caught as the unwinding
+// would catch it ($@ holds the completed message, the loop entries above the eval's go,
+// errno is what it was), but left pending for the eval instead. False, with nothing
+// changed, when the error must unwind (the caller then raises it).
+bool die_leave_pending(const char *text) {
+    if (eval_depth <= 0) return false;
+    i32 target = loop_top;
+    while (target >= 0 && !(loop_stack[target].label && strcmp(loop_stack[target].label, EVAL_LABEL) == 0))
+        target--;
+    if (target < 0) return false;
+    u64 boundary = loop_stack[target].boundary;
+    if (!boundary || boundary < boundary_floor) return false;
+    int err = errno;
+    // Looked up first: nothing may reuse the message buffer between building and storing.
+    Symbol *at = symbol_lookup("@", SYMBOL_CREATE);
+    const char *message = build_message("%s", text);
+    scalar_set_text(symbol_value(at), message, (u32)strlen(message));
+    while (loop_top > target) loop_pop();
+    errno = err;
+    pending_jump_target = target;
+    pending_value = JUMP_EVAL;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1051,6 +1077,15 @@ i32 cmd_exec(Command *cmd, int context, i32 top) {
 i32 cmd_exec_passing(Command *cmd, int context, i32 top) {
     check_machine_stack();
     BoundaryScope scope(true);
+    return run_list(cmd, context, top);
+}
+
+// An eval block's list: the eval's loop entry (pushed by the caller) belongs to this
+// boundary, so that a die in the list's own walks reaches it by returning.
+i32 cmd_exec_protected(Command *cmd, int context, i32 top, i32 entry) {
+    check_machine_stack();
+    BoundaryScope scope(false);
+    loop_stack[entry].boundary = exec_boundary;
     return run_list(cmd, context, top);
 }
 

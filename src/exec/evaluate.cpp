@@ -833,8 +833,14 @@ static i32 perform(Frame &f, i32 top) {
             warn_message("%s", message_text(f.subject, f.marks, "Warning: something's wrong"));
             result = &scalar_yes;
             break;
-        case OP_DIE:
-            fatal_error("%s", message_text(f.subject, f.marks, "Died"));
+        case OP_DIE: {
+            const char *text = message_text(f.subject, f.marks, "Died");
+            if (f.passing && die_leave_pending(text)) {
+                f.finished = true;
+                return top;
+            }
+            fatal_error("%s", text);
+        }
         case OP_EXIT:
             host_exit(has_first_operand(node)
                           ? number_to_int16(scalar_to_number(ST(1)))

@@ -55,6 +55,12 @@ i32 cmd_exec_passing(Command *cmd, int context, i32 top);
 // cmd_exec for a subroutine's body; the caller copies its values before it restores
 // what the body saved.
 i32 cmd_exec_body(Command *cmd, int context, i32 top);
+// cmd_exec for an eval block's list, whose loop entry the caller pushed; a die the list's
+// walks take by returning leaves the entry pending (see die_leave_pending).
+i32 cmd_exec_protected(Command *cmd, int context, i32 top, i32 entry);
+// Sets $@ to the completed message of a die and leaves the innermost eval's entry pending,
+// when the eval's walks reach it by returning (true); false: the caller raises the error.
+bool die_leave_pending(const char *text);
 // The loop entry a jump left pending is for (-1: none).
 extern i32 pending_jump_target;
 inline bool jump_pending() { return pending_jump_target >= 0; }

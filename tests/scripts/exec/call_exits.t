@@ -1,10 +1,12 @@
 # Ways out of a call's body that returns, run under the call's own loop entry: a return
 # from inside do blocks and loops (the values outliving the body's locals), a fatal error
 # caught by an eval several activations up, a last out of the caller's loop, a return
-# inside a sort block inside the body. Each case calls several times, so that a frame,
-# @_, local, recursion depth or loop entry not put back shows in the later calls.
+# inside a sort block inside the body; and a die caught by an eval block, which its own
+# walks take by returning. Each case runs several times, so that a frame, @_, local,
+# recursion depth or loop entry not put back shows in the later runs.
 # Catches a body whose values are read after its locals are restored, a jump taken by
-# the wrong entry, and a recursion depth or local left behind by an unwinding exit.
+# the wrong entry, a recursion depth or local left behind by an unwinding exit, and a die
+# caught by returning that leaves a different $@, value, errno or loop than unwinding.
 
 === a return from a do block inside a loop gives the values the locals held
 --- script
@@ -68,3 +70,57 @@ sub s { local(@x) = sort { return $b <=> $a; } @_; return "@x"; }
 print &s(3, 1, 2), '|', &s(5, 4), "|@x\n";
 --- stdout
 3 2 1|5 4|kept
+
+=== a die caught by an eval block gives the same $@, value and state however it leaves
+# A die as a statement, a modifier's body, inside a loop, a do block, an operand of ||,
+# a nested eval; a last out of an eval inside a loop; and a die inside a call (which
+# unwinds) for comparison.
+--- script
+sub thrower { local($g) = 'sub'; die "from sub @_\n"; }
+$g = 'global';
+for $i (1 .. 3) {
+    $r = eval { die "x$i\n" if $i > 1; 'ok' };
+    print defined $r ? $r : 'undef', ":$@", $@ eq '' ? "\n" : '';
+}
+@l = eval { die; };
+print scalar(@l), ":$@";
+$v = eval { for (1 .. 3) { die "in loop $_\n" if $_ == 2; } 'no' };
+print "$v:$@";
+for $round (1 .. 2) {
+    eval { local($g) = 5; die "g\n"; };
+    print "[$g] $@";
+    eval { &thrower($round); };
+    print "[$g] $@";
+}
+eval { eval { die "inner\n"; }; print "after inner: $@"; die "outer $@"; };
+print $@;
+$! = 0;
+eval { $! = 2; die "e\n"; };
+print $! + 0, "\n";
+eval { do { die "in do\n"; }; print "not here\n"; };
+print $@;
+eval { open(F, "/nonexistent/file") || die "open failed\n"; };
+print $@;
+for $k (1 .. 2) { eval { last; }; print "k$k:$@|"; }
+eval { die "a", "b", "\n" };
+print "\n$@";
+eval { die "noline" };
+print $@;
+--- stdout
+ok:
+undef:x2
+undef:x3
+0:Died at script.wk line 7.
+:in loop 2
+[global] g
+[global] from sub 1
+[global] g
+[global] from sub 2
+after inner: inner
+outer inner
+2
+in do
+open failed
+k1:|k2:|
+ab
+noline at script.wk line 29.
