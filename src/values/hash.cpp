@@ -435,6 +435,8 @@ static HashEntry *dbm_iter_next(Hash *h) {
     return e;
 }
 
+constexpr i32 ITERATION_AHEAD = 16;
+
 HashEntry *hash_iter_next(Hash *h) {
     if (!h) return nullptr;
     if (h->dbm) return dbm_iter_next(h);
@@ -449,6 +451,12 @@ HashEntry *hash_iter_next(Hash *h) {
                 return nullptr;
             }
             e = h->buckets[h->iter_bucket];
+            // The entries lie wherever they were allocated: the head of a bucket some way
+            // ahead is fetched into the cache while the walk gets there.
+            i32 ahead = h->iter_bucket + ITERATION_AHEAD;
+            if (ahead <= h->max) {
+                if (HashEntry *coming = h->buckets[ahead]) __builtin_prefetch(coming);
+            }
         }
     } while (!e);
     h->iter_entry = e;
