@@ -1768,9 +1768,15 @@ static i32 evaluate_unshaped(OpNode *node, int context, i32 top, bool passing);
     if (var && leaf_number(o2, b)) {
         bool done;
         if (node->op == OP_SASSIGN) {
-            // A copy is a number store only when the value has no text.
+            // A copy is a number store only when the value has no text; a variable copied
+            // into itself stays as it is.
+            const Scalar *from = o2.kind == A_LITERAL ? o2.p.str : symbol_value(o2.p.sym);
+            if (from == var) {
+                room(top, 1)[top + 1] = var;
+                return top + 1;
+            }
             v = b;
-            done = o2.kind == A_LITERAL ? !o2.p.str->flags : !symbol_value(o2.p.sym)->flags;
+            done = !from->flags;
         } else {
             done = var->number_valid && number_operation(node->op, var->value.number, b, v);
         }
