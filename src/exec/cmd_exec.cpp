@@ -58,24 +58,21 @@ struct BoundaryScope {
 };
 }  // namespace
 
+// A loop entry of the walk now running.
 static i32 push_loop_entry(const char *label, i32 top) {
     i32 i = loop_push(label, top);
     loop_stack[i].boundary = exec_boundary;
     return i;
 }
 
-// The label of a subroutine body that returns: every return looks for it.
-static inline bool is_sub_label(const char *l) {
-    return l[0] == '_' && l[1] == 'S' && l[2] == 'U' && l[3] == 'B' && l[4] == '_' && !l[5];
-}
-
 i32 loop_find_target(const char *label) {
     i32 target = loop_top;
-    if (label) {
-        bool sub = is_sub_label(label);
+    if (label == SUB_LABEL || (label && is_sub_label(label))) {
+        while (target >= 0 && !loop_stack[target].returns) target--;
+    } else if (label) {
         while (target >= 0) {
             const char *l = loop_stack[target].label;
-            if (l && (sub ? is_sub_label(l) : l[0] == label[0] && strcmp(l, label) == 0)) break;
+            if (l && l[0] == label[0] && strcmp(l, label) == 0) break;
             target--;
         }
     }
@@ -1089,20 +1086,18 @@ i32 cmd_exec_protected(Command *cmd, int context, i32 top, i32 entry) {
     return run_list(cmd, context, top);
 }
 
-// Whether the body is the _SUB_ wrapper of a body that returns: a bare block around the
-// list, with nothing of a loop but its label.
-static inline bool return_wrapper(const Command *c) {
+bool cmd_return_wrapper(const Command *c) {
     constexpr u16 loop_bits = CF_TEST_CONDITION | CF_MODIFIER_LOOP | CF_FLIP_FLOP | CF_LABEL_PUSHED;
-    return c->kind == block_cmd && c->label && is_sub_label(c->label) && !c->next &&
+    return c && c->kind == block_cmd && c->label && is_sub_label(c->label) && !c->next &&
            !c->condition && !(c->flags & loop_bits) && !c->body.compound.else_branch;
 }
 
-// A call's body: a wrapped one runs as the walk and run_loop would run its wrapper
+// A call's body that is such a wrapper runs as the walk and run_loop would run its wrapper
 // statement (the loop entry pushed for the list, a jump delivered to it by returning or
 // by unwinding taken as the loop takes it, the value the walk would leave), without that
 // walk and loop of its own. The caller copies the values and restores the save stack.
 i32 cmd_exec_body(Command *cmd, int context, i32 top) {
-    if (!return_wrapper(cmd) || goto_target) return cmd_exec(cmd, context, top);
+    if (goto_target) return cmd_exec(cmd, context, top);
     check_machine_stack();
     BoundaryScope scope(false);
     i32 entry = push_loop_entry(cmd->label, top);

@@ -52,8 +52,11 @@ Command *cmd_single_expression(Command *body, OpNode **expression, bool *returns
 // frame up to the statement walk around it does: next, last, redo and return inside the
 // list then leave by returning instead of unwinding.
 i32 cmd_exec_passing(Command *cmd, int context, i32 top);
-// cmd_exec for a subroutine's body; the caller copies its values before it restores
-// what the body saved.
+// Whether the body is the _SUB_ wrapper of a body that returns: a bare block around the
+// list, with nothing of a loop but its label.
+bool cmd_return_wrapper(const Command *c);
+// cmd_exec for a subroutine's body that is such a wrapper; the caller copies its values
+// before it restores what the body saved.
 i32 cmd_exec_body(Command *cmd, int context, i32 top);
 // cmd_exec for an eval block's list, whose loop entry the caller pushed; a die the list's
 // walks take by returning leaves the entry pending (see die_leave_pending).

@@ -242,7 +242,8 @@ static inline bool single_expression(Subroutine *sub) {
         sub->single_statement = cmd_single_expression(sub->body, &e, &returns);
         sub->single_expression = e;
         sub->single_returns = returns;
-        sub->shape = sub->single_statement ? 1 : 2;
+        // 3: no such statement, and the body is the wrapper of one that returns.
+        sub->shape = sub->single_statement ? 1 : cmd_return_wrapper(sub->body) ? 3 : 2;
         sub->frameless = sub->single_statement && e->target ? frameless_operation(e->op) : 0;
     }
     return sub->shape == 1;
@@ -336,7 +337,8 @@ i32 call_subroutine(OpNode *node, int context, i32 *marks) {
     } else {
         if (has_args) alias_arguments(frame, count, sp);
         enter_activation(sub, sym);
-        top = cmd_exec_body(sub->body, context, sp - 1);
+        top = sub->shape == 3 ? cmd_exec_body(sub->body, context, sp - 1)
+                              : cmd_exec(sub->body, context, sp - 1);
     }
 
     temps_base = old_temps_base;

@@ -192,7 +192,8 @@ struct Subroutine {
     i32 depth;      // active calls
     Array *save_list;  // Scalars preserved on a recursive entry
     // A body that is one statement computing an operation on two simple values (see
-    // cmd_single_expression): found on the first call (shape 1: has one, 2: has none).
+    // cmd_single_expression): found on the first call (shape 1: has one, 2: has none,
+    // 3: has none and is the wrapper of a body that returns, see cmd_return_wrapper).
     u8 shape;
     u8 single_returns;         // the statement is a return
     u8 frameless;              // its operation may run without a call frame (subroutine.cpp)

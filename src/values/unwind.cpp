@@ -20,6 +20,7 @@ i32 loop_push(const char *label, i32 value_depth) {
     loop_stack[loop_top].label = label;
     loop_stack[loop_top].value_depth = value_depth;
     loop_stack[loop_top].boundary = 0;  // reached by unwinding only
+    loop_stack[loop_top].returns = label && is_sub_label(label);
     return loop_top;
 }
 

@@ -10,6 +10,7 @@ struct LoopEntry {
     const char *label;  // or null
     i32 value_depth;    // value-stack position at entry
     u64 boundary;       // the executor's walk that takes jumps to it by returning, or 0
+    bool returns;       // labelled _SUB_ (see loop_push): the target of a return
 };
 
 extern LoopEntry *loop_stack;
@@ -22,6 +23,11 @@ constexpr i32 LOOP_STACK_STEP = 128;
 // inside unwind to it).
 constexpr const char SUB_LABEL[] = "_SUB_";
 constexpr const char EVAL_LABEL[] = "_EVAL_";
+// The label of a subroutine body that returns (and of a sort block that does): every
+// return looks for it.
+inline bool is_sub_label(const char *l) {
+    return l[0] == '_' && l[1] == 'S' && l[2] == 'U' && l[3] == 'B' && l[4] == '_' && !l[5];
+}
 
 // Jump values delivered to a loop entry.
 enum : int { JUMP_EVAL = 1, JUMP_REDO = 112, JUMP_NEXT = 113, JUMP_LAST = 114 };
