@@ -431,6 +431,23 @@ static void apply_id_changes() {
     }
 }
 
+// Whether the two sides of a list assignment that may share variables share none this
+// time: every target is a plain scalar without magic (whose store changes nothing else)
+// and no value on the right is one of them, so no store can change a value still to be
+// read. Long lists are not searched.
+static bool sides_apart(Scalar **st, i32 first_left, i32 last_left, i32 first_right,
+                        i32 last_right) {
+    if ((i64)(last_left - first_left + 1) * (last_right - first_right + 1) > 64) return false;
+    for (i32 l = first_left; l <= last_left; l++) {
+        Scalar *t = st[l];
+        if (!t) continue;
+        if (t->state != STATE_NORMAL || t->magic) return false;
+        for (i32 r = first_right; r <= last_right; r++)
+            if (st[r] == t) return false;
+    }
+    return true;
+}
+
 i32 do_assign(OpNode *node, int context, i32 *marks) {
     i32 base = marks[0];
     i32 first_left = marks[0] + 1, last_left = marks[1];
@@ -439,7 +456,7 @@ i32 do_assign(OpNode *node, int context, i32 *marks) {
     localizing = local;
     delay_id_changes = 0x100;
     Scalar **st = stack_vector();
-    if (node->flags & FLAG_COMMON) {
+    if ((node->flags & FLAG_COMMON) && !sides_apart(st, first_left, last_left, first_right, last_right)) {
         // The two sides may share variables: no store may change a value still to be read.
         // A temporary is no variable's value, so it is already what the copy would be.
         for (i32 i = first_right; i <= last_right; i++)

@@ -124,3 +124,24 @@ open failed
 k1:|k2:|
 ab
 noline at script.wk line 29.
+
+=== a local list assignment from @_ naming its own targets
+# The arguments are the very variables being localised, in another order: each gets the
+# value the other had before the assignment. Plain lists that share variables likewise.
+--- script
+sub swap_local { local($a, $b) = @_; return "$a$b"; }
+sub rot { local($p, $q, $r) = @_; "$p$q$r"; }
+$a = 'A';
+$b = 'B';
+for (1 .. 2) { print &swap_local($b, $a), &swap_local($a, $b), " $a$b|"; }
+($p, $q, $r) = (1, 2, 3);
+print &rot($r, $p, $q), &rot($q, 'x', $p), " $p$q$r\n";
+($a, $b) = ($b, $a);
+@x = (1, 2);
+($x[1], $x[0]) = @x;
+($m, $n) = ('m', 'n');
+($m, $n, $m) = ($n, $m, 'z');
+print "$a$b @x $m$n\n";
+--- stdout
+BAAB AB|BAAB AB|3122x1 123
+BA 2 1 zm
