@@ -281,6 +281,10 @@ int hash_store(Hash *h, const char *key, u32 len, Scalar *value, u16 code) {
     return 0;
 }
 
+// How many buckets ahead a walk over the buckets sends for the head entry: the entries
+// lie wherever they were allocated.
+constexpr i32 ITERATION_AHEAD = 16;
+
 void hash_split(Hash *h) {
     if (!h || !h->buckets) return;
     i32 oldsize = h->max + 1;
@@ -300,6 +304,10 @@ void hash_split(Hash *h) {
     // Entries that stay keep their order; movers are pushed at the head of bucket
     // i + oldsize, so they end up reversed.
     for (i32 i = 0; i < oldsize; i++) {
+        // As in a walk of the hash: the head of a bucket some way ahead is sent for.
+        if (i + ITERATION_AHEAD < oldsize) {
+            if (HashEntry *coming = v[i + ITERATION_AHEAD]) __builtin_prefetch(coming);
+        }
         HashEntry **link = &v[i];
         bool had_entries = *link != nullptr;
         while (*link) {
@@ -434,8 +442,6 @@ static HashEntry *dbm_iter_next(Hash *h) {
     e->key_length = u16(k.length);
     return e;
 }
-
-constexpr i32 ITERATION_AHEAD = 16;
 
 HashEntry *hash_iter_next(Hash *h) {
     if (!h) return nullptr;
