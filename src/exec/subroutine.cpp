@@ -112,10 +112,14 @@ static CallFrame *push_frame(Subroutine *sub, Symbol *sym, int context, bool has
     return frame;
 }
 
-// The end of a call: the save stack back to old_save. When the frame is the only entry
-// the call left, as it nearly always is, it comes off here and its entry is kept for the
-// next call; anything else is the unwinder's.
+// The end of a call: the save stack back to old_save. The body's locals above the frame
+// are put back first; the frame, then the only entry the call left, as it nearly always
+// is, comes off here and its entry is kept for the next call; anything else is the
+// unwinder's.
 static inline void pop_frame(i32 old_save) {
+    if (save_stack->fill > old_save + 1 &&
+        save_stack->elements[old_save + 1]->state == SAVE_FRAME)
+        unwind_save_stack(old_save + 1);
     if (save_stack->fill != old_save + 1 ||
         save_stack->elements[save_stack->fill]->state != SAVE_FRAME) {
         unwind_save_stack(old_save);
