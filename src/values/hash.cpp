@@ -459,9 +459,15 @@ HashEntry *hash_iter_next(Hash *h) {
             e = h->buckets[h->iter_bucket];
             // The entries lie wherever they were allocated: the head of a bucket some way
             // ahead is fetched into the cache while the walk gets there.
+            // Half way there, that head has arrived, and the entry after it is sent for.
             i32 ahead = h->iter_bucket + ITERATION_AHEAD;
             if (ahead <= h->max) {
                 if (HashEntry *coming = h->buckets[ahead]) __builtin_prefetch(coming);
+            }
+            i32 nearer = h->iter_bucket + ITERATION_AHEAD / 2;
+            if (nearer <= h->max) {
+                HashEntry *coming = h->buckets[nearer];
+                if (coming && coming->next) __builtin_prefetch(coming->next);
             }
         }
     } while (!e);
