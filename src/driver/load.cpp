@@ -39,6 +39,7 @@ i32 run_protected(Command *list, int context, i32 base) {
     i32 entry = loop_push(EVAL_LABEL, base);
     i32 top;
     bool caught = false;
+    const JumpBoundaries boundaries = jump_boundaries();
     try {
         top = cmd_exec_protected(list, context, base, entry);
         if (pending_jump_target == entry) {
@@ -56,6 +57,7 @@ i32 run_protected(Command *list, int context, i32 base) {
             set_eval_error_empty();
         }
     } catch (Unwind &u) {
+        jump_boundaries_restore(boundaries);
         if (u.target != entry) {
             // A jump to a loop outside the block: it leaves the eval too; the loop that
             // catches it unwinds the save stack.
@@ -311,6 +313,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     bool caching = op == OP_EVAL && eval_depth == 1 && !keep;
     tree_kept = false;
     i32 top = base;
+    const JumpBoundaries boundaries = jump_boundaries();
     try {
         if (caching && cache_holds(text, length)) {
             tree = cached_list;
@@ -336,6 +339,7 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
             set_eval_error_empty();
         }
     } catch (Unwind &u) {
+        jump_boundaries_restore(boundaries);
         if (!parsed) tree = eval_tree;
         restore_compile();
         if (u.target != entry) {

@@ -212,11 +212,13 @@ void startup_run_main() {
     // What the run pushes on the save stack lies above what compilation left there.
     i32 run_save_depth = save_stack->fill;
     i32 run_temps_base = temps_base;
+    const JumpBoundaries boundaries = jump_boundaries();
     for (;;) {
         try {
             cmd_exec(main_program, CONTEXT_SCALAR, -1);
             break;
         } catch (Unwind &u) {
+            jump_boundaries_restore(boundaries);
             // Every other jump is taken by the loop or eval that pushed its target.
             if (u.target != UNWIND_TOP_LEVEL) fatal_error("panic: unwind_to");
             // goto: whatever ran is abandoned, and the main list runs again in search of

@@ -42,8 +42,13 @@ i32 pending_jump_target = -1;
 static int pending_value;
 
 namespace {
-// Saves and restores the current boundary around a public cmd_exec, also when an unwind
-// passes through it.
+// Starts a new boundary for a public cmd_exec and puts back the one around it when the
+// list returns (end). An unwind passing through puts back nothing, so that it meets no
+// cleanup here (each costs the unwinder a restart): whoever catches it puts back the
+// boundaries it saved before its try (jump_boundaries_restore). Until then they may stay
+// those of a scope the unwind left, which are never below the catcher's own (boundaries
+// are numbered in the order they start), so at worst a jump unwinds that could have
+// returned.
 struct BoundaryScope {
     u64 saved;
     u64 saved_floor;
@@ -51,14 +56,20 @@ struct BoundaryScope {
         exec_boundary = ++boundary_serial;
         if (!passing) boundary_floor = exec_boundary;
     }
-    ~BoundaryScope() {
+    void end() const {
         exec_boundary = saved;
         boundary_floor = saved_floor;
     }
 };
 }  // namespace
 
-// A loop entry of the walk now running.
+JumpBoundaries jump_boundaries() { return JumpBoundaries{exec_boundary, boundary_floor}; }
+
+void jump_boundaries_restore(JumpBoundaries b) {
+    exec_boundary = b.boundary;
+    boundary_floor = b.floor;
+}
+
 static i32 push_loop_entry(const char *label, i32 top) {
     i32 i = loop_push(label, top);
     loop_stack[i].boundary = exec_boundary;
@@ -630,8 +641,10 @@ static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
     Command *cont = c->body.compound.else_branch;
     SearchPattern *old_pattern = current_pattern;
     i32 old_save = save_stack->fill;
-    // A jump out of a subroutine call skips the call's own restoring of the base.
+    // A jump out of a subroutine call skips the call's own restoring of the base, and
+    // an unwinding one that of the boundaries.
     i32 old_temps_base = temps_base;
+    const JumpBoundaries own = jump_boundaries();
     bool in_body = true;
     for (;;) {
         int jump;
@@ -680,6 +693,7 @@ static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
             jump = pending_value;
         } catch (Unwind &u) {
             if (u.target != w.entry) throw;
+            jump_boundaries_restore(own);
             jump = u.value;
         }
         search = false;
@@ -1068,13 +1082,17 @@ Command *cmd_single_expression(Command *body, OpNode **expression, bool *returns
 i32 cmd_exec(Command *cmd, int context, i32 top) {
     check_machine_stack();
     BoundaryScope scope(false);
-    return run_list(cmd, context, top);
+    top = run_list(cmd, context, top);
+    scope.end();
+    return top;
 }
 
 i32 cmd_exec_passing(Command *cmd, int context, i32 top) {
     check_machine_stack();
     BoundaryScope scope(true);
-    return run_list(cmd, context, top);
+    top = run_list(cmd, context, top);
+    scope.end();
+    return top;
 }
 
 // An eval block's list: the eval's loop entry (pushed by the caller) belongs to this
@@ -1083,7 +1101,9 @@ i32 cmd_exec_protected(Command *cmd, int context, i32 top, i32 entry) {
     check_machine_stack();
     BoundaryScope scope(false);
     loop_stack[entry].boundary = exec_boundary;
-    return run_list(cmd, context, top);
+    top = run_list(cmd, context, top);
+    scope.end();
+    return top;
 }
 
 bool cmd_return_wrapper(const Command *c) {
@@ -1100,6 +1120,7 @@ i32 cmd_exec_body(Command *cmd, int context, i32 top) {
     if (goto_target) return cmd_exec(cmd, context, top);
     check_machine_stack();
     BoundaryScope scope(false);
+    const JumpBoundaries own = jump_boundaries();
     i32 entry = push_loop_entry(cmd->label, top);
     Command *body = cmd->body.compound.true_branch;
     int list_context = wanted(context, cmd->flags);
@@ -1112,7 +1133,10 @@ i32 cmd_exec_body(Command *cmd, int context, i32 top) {
             if (body) {
                 p = run_list(body, list_context, top);
                 if (pending_jump_target >= 0) {
-                    if (pending_jump_target != entry) return top;  // as the walk returns
+                    if (pending_jump_target != entry) {  // as the walk returns
+                        scope.end();
+                        return top;
+                    }
                     pending_jump_target = -1;
                     jump = pending_value;
                     goto taken;
@@ -1122,6 +1146,7 @@ i32 cmd_exec_body(Command *cmd, int context, i32 top) {
             break;
         } catch (Unwind &u) {
             if (u.target != entry) throw;
+            jump_boundaries_restore(own);
             jump = u.value;
         }
     taken:
@@ -1144,6 +1169,7 @@ i32 cmd_exec_body(Command *cmd, int context, i32 top) {
         break;
     }
     loop_pop();
+    scope.end();
     if (context == CONTEXT_LIST && p >= -1) return p;
     return stack_push(top, r);
 }

@@ -64,6 +64,15 @@ i32 cmd_exec_protected(Command *cmd, int context, i32 top, i32 entry);
 // Sets $@ to the completed message of a die and leaves the innermost eval's entry pending,
 // when the eval's walks reach it by returning (true); false: the caller raises the error.
 bool die_leave_pending(const char *text);
+// The executor's jump boundaries: a public cmd_exec puts them back when its list
+// returns, not when an unwind passes through it. A frame that catches an Unwind and goes
+// on running puts back what it saved before its try.
+struct JumpBoundaries {
+    u64 boundary;
+    u64 floor;
+};
+JumpBoundaries jump_boundaries();
+void jump_boundaries_restore(JumpBoundaries b);
 // The loop entry a jump left pending is for (-1: none).
 extern i32 pending_jump_target;
 inline bool jump_pending() { return pending_jump_target >= 0; }
