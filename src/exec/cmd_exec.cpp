@@ -73,6 +73,7 @@ void jump_boundaries_restore(JumpBoundaries b) {
 static i32 push_loop_entry(const char *label, i32 top) {
     i32 i = loop_push(label, top);
     loop_stack[i].boundary = exec_boundary;
+    loop_stack[i].loop = true;  // its pusher catches the LoopUnwind to it
     return i;
 }
 
@@ -691,7 +692,7 @@ static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
             if (pending_jump_target != w.entry) return LOOP_PROPAGATE;
             pending_jump_target = -1;
             jump = pending_value;
-        } catch (Unwind &u) {
+        } catch (LoopUnwind &u) {
             if (u.target != w.entry) throw;
             jump_boundaries_restore(own);
             jump = u.value;
@@ -1144,7 +1145,7 @@ i32 cmd_exec_body(Command *cmd, int context, i32 top) {
                 r = value_at(p);
             }
             break;
-        } catch (Unwind &u) {
+        } catch (LoopUnwind &u) {
             if (u.target != entry) throw;
             jump_boundaries_restore(own);
             jump = u.value;

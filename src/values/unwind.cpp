@@ -21,6 +21,7 @@ i32 loop_push(const char *label, i32 value_depth) {
     loop_stack[loop_top].value_depth = value_depth;
     loop_stack[loop_top].boundary = 0;  // reached by unwinding only
     loop_stack[loop_top].returns = label && is_sub_label(label);
+    loop_stack[loop_top].loop = false;
     return loop_top;
 }
 
@@ -30,4 +31,8 @@ void loop_pop() {
 
 // The unwinding mechanism is chosen here alone: a C++ exception, so every frame it crosses
 // runs its destructors on the way to the catching loop or eval.
-void unwind_to(i32 target, int value) { throw Unwind{target, value}; }
+void unwind_to(i32 target, int value) {
+    if (target >= 0 && target <= loop_top && loop_stack[target].loop)
+        throw LoopUnwind{{target, value}};
+    throw Unwind{target, value};
+}

@@ -11,6 +11,7 @@ struct LoopEntry {
     i32 value_depth;    // value-stack position at entry
     u64 boundary;       // the executor's walk that takes jumps to it by returning, or 0
     bool returns;       // labelled _SUB_ (see loop_push): the target of a return
+    bool loop;          // pushed by the executor's walk, which catches a LoopUnwind to it
 };
 
 extern LoopEntry *loop_stack;
@@ -36,6 +37,10 @@ struct Unwind {
     i32 target;  // loop-stack index of the entry being returned to
     int value;   // JUMP_*
 };
+// The unwind to an entry marked `loop`: only the walks that push such entries catch this
+// type, so that an unwind to an eval or the top level passes every loop on its way without
+// being caught and thrown again (each costs the unwinder a new search).
+struct LoopUnwind : Unwind {};
 
 i32 loop_push(const char *label, i32 value_depth);
 void loop_pop();
