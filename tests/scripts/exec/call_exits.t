@@ -52,16 +52,45 @@ g top
 at 4 4 4
 4 g top
 
-=== a last in a called body leaves the caller's loop
+=== a last in a called body leaves the caller's loop; a die in loops inside a call passes them
+# The loops inside the call and around the eval are left as the die finds them; the
+# loops around go on taking their own next and last, also out of a called body.
 --- script
 sub stop { last OUTER if $_[0] == 2; return 'go'; }
 for $round (1 .. 2) {
     OUTER: for $i (1 .. 3) { print &stop($i), $i, ' '; }
     print "after$round\n";
 }
+sub inner {
+    local($depth) = 'in';
+    for $a (1 .. 2) {
+        for $b (1 .. 2) { die "die $_[0] $a$b\n" if $b == 2; }
+    }
+}
+sub skip { next OUTER if $_[0] == 2; }
+$depth = 'out';
+OUTER: for $i (1 .. 4) {
+    for $j (1 .. 2) {
+        eval { &inner("$i$j"); };
+        print $@;
+        next if $j == 1;
+        &skip($i);
+        last OUTER if $i == 3;
+        print "end $i $depth\n";
+    }
+}
+print "after $depth\n";
 --- stdout
 go1 after1
 go1 after2
+die 11 12
+die 12 12
+end 1 out
+die 21 12
+die 22 12
+die 31 12
+die 32 12
+after out
 
 === a return inside a sort block inside a body that returns
 --- script
@@ -145,31 +174,3 @@ print "$a$b @x $m$n\n";
 --- stdout
 BAAB AB|BAAB AB|3122x1 123
 BA 2 1 zm
-
-=== a die in loops inside a call passes them on its way to the eval
-# The loops inside the call and around the eval are left as the die finds them; the
-# loops around go on taking their own next and last, also out of a called body.
---- script
-sub inner { local($depth) = 'in'; for $a (1 .. 2) { for $b (1 .. 2) { die "die $_[0] $a$b\n" if $b == 2; } } }
-sub skip { next OUTER if $_[0] == 2; }
-$depth = 'out';
-OUTER: for $i (1 .. 4) {
-    for $j (1 .. 2) {
-        eval { &inner("$i$j"); };
-        print $@;
-        next if $j == 1;
-        &skip($i);
-        last OUTER if $i == 3;
-        print "end $i $depth\n";
-    }
-}
-print "after $depth\n";
---- stdout
-die 11 12
-die 12 12
-end 1 out
-die 21 12
-die 22 12
-die 31 12
-die 32 12
-after out
