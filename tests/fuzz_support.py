@@ -2,8 +2,10 @@
 must survive huge requests, a run of one script in a folder of its own, the check that a
 script names no other program on its "#!" line, and the folder where failing inputs are
 kept."""
+import functools
 import os
 import re
+import resource
 import subprocess
 import tempfile
 
@@ -30,17 +32,36 @@ def names_another_program(script):
     return script.lstrip(b" ").startswith(b"#!")
 
 
+# The address space a run of a build without AddressSanitizer may take: a mutant that asks
+# for a huge array or string then gets "Out of memory!" at once, instead of filling
+# gigabytes of memory until the timeout ends it. (AddressSanitizer reserves far more
+# address space for itself; its runs are bounded by the allocator options above.)
+ADDRESS_SPACE_LIMIT = 4 << 30
+
+
+@functools.lru_cache(maxsize=None)
+def built_with_address_sanitizer(wick):
+    with open(wick, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def limit_address_space():
+    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
+
+
 def run_in_fresh_folder(wick, script, env, timeout, prefix):
     """Runs the script (bytes) as script.wk in a temporary folder of its own, with no input
     and its output dropped; the finished process with its stderr, or None when it gave no
     answer within timeout seconds."""
+    limit = None if built_with_address_sanitizer(wick) else limit_address_space
     with tempfile.TemporaryDirectory(prefix=prefix) as work:
         with open(os.path.join(work, "script.wk"), "wb") as f:
             f.write(script)
         try:
             return subprocess.run([wick, "script.wk"], cwd=work, env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, timeout=timeout)
+                                  stderr=subprocess.PIPE, timeout=timeout,
+                                  preexec_fn=limit)
         except subprocess.TimeoutExpired:
             return None
 
