@@ -1,5 +1,5 @@
 """What the fuzz drivers share: the sanitizer report test, the environment of the runs that
-must survive huge requests, a run of one script in a folder of its own, the check that a
+must survive huge requests (a request above 4 GB fails at once in both builds), a run of one script in a folder of its own, the check that a
 script names no other program on its "#!" line, and the folder where failing inputs are
 kept."""
 import functools
@@ -22,7 +22,7 @@ def sanitizer_environment():
     is stopped by the RSS limit."""
     env = dict(os.environ)
     env["ASAN_OPTIONS"] = ("detect_leaks=1:abort_on_error=0:allocator_may_return_null=1:"
-                           "hard_rss_limit_mb=3000:" + env.get("ASAN_OPTIONS", ""))
+                           "hard_rss_limit_mb=3000:max_allocation_size_mb=4096:" + env.get("ASAN_OPTIONS", ""))
     env["UBSAN_OPTIONS"] = "print_stacktrace=1:" + env.get("UBSAN_OPTIONS", "")
     return env
 
