@@ -1,7 +1,7 @@
 """What the fuzz drivers share: the sanitizer report test, the environment of the runs that
-must survive huge requests (a request above 4 GB fails at once in both builds), a run of one script in a folder of its own, the check that a
-script names no other program on its "#!" line, and the folder where failing inputs are
-kept."""
+must survive huge requests (a request above 4 GB fails at once in both builds), a run of
+one script in a folder of its own, the check that a script names no other program on its
+"#!" line, and the folder where failing inputs are kept."""
 import functools
 import os
 import re
