@@ -631,6 +631,15 @@ static void jump_statement(OpNode *n, const Walk &w) {
 // ---------------------------------------------------------------------------------------
 // Blocks and loops
 
+// The end of a loop pass that saved something: the save stack goes back to the fill the
+// pass began with. The pass's value may be one of the locals just put back, so it is
+// dropped: the exit test gives the loop its value.
+[[gnu::noinline]] static void end_pass(Walk &w) {
+    unwind_save_stack(w.entry_save_depth);
+    w.r = &scalar_undef;
+    w.p = -2;
+}
+
 // A block_cmd or while_cmd, run or (while a goto searches for its label) searched: pushes
 // the loop entry, runs the body and continue block, and takes the jumps delivered to it.
 static LoopEnd run_loop(Walk &w, Command *c, u16 &f, bool search) {
@@ -889,6 +898,11 @@ static i32 walk_list(Command *cmd, i32 top) {
 
     test:
         current_command = c;
+        if (c->ends_pass) [[unlikely]] {
+            // A pass of the loop is over: what it saved is put back before the test of
+            // the next one (a foreach's own saves lie below the walk's depth).
+            if (save_stack->fill > w.entry_save_depth) end_pass(w);
+        }
         if (f & CF_TEST_CONDITION) {
             kind = f & CF_FAST_KIND;
             if (kind == fast_numeric_compare)

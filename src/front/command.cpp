@@ -754,6 +754,7 @@ Command *finish_loop(Command *loop) {
     exit_test->head = body->head ? body->head : body;
     exit_test->body.simple.body_symbol = nullptr;
     exit_test->body.simple.body_expr = op_build(OP_LAST, 0);
+    exit_test->ends_pass = 1;
     return loop;
 }
 

@@ -92,6 +92,8 @@ struct Command {
     Symbol *file;
     u16 line;
     u8 kind;
+    // Set on the exit test that closes a loop body's ring: reaching it ends a pass.
+    u8 ends_pass;
     // The executor's record of the statement's shape, and the flags it was found for
     // (complemented); zero in a new Command.
     u8 walk;

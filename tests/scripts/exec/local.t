@@ -205,3 +205,80 @@ outer
 in: string
 outer
 outer
+
+=== each pass of a while or for loop starts with the outer value again
+--- script
+$x = 'out';
+$i = 0;
+while ($i < 3) { print "$x "; local($x) = $i; $i++; }
+print "| $x |";
+for ($j = 0; $j < 3; $j++) { print " $x"; local($x) = "f$j"; }
+print " | $x\n";
+--- stdout
+out out out | out | out out out | out
+
+=== a pass's local is seen by the continue block and put back before the next test
+--- script
+$x = 'out';
+$i = 0;
+while ($x eq 'out' && $i < 3) { local($x) = "in$i"; $i++; } continue { print "$x "; }
+print "$i ";
+@a = (1);
+$n = 0;
+while ($a[0] == 1) { $n++; last if $n == 3; local($a[0]) = 2; }
+print "$n $a[0] ";
+for ($k = 0; $k < 2; $k++) { local($x) = "k$k"; } print "$x\n";
+--- stdout
+in0 in1 in2 3 3 1 out
+
+=== a local of the record separator lasts one pass of a reading loop
+--- file lines
+a
+bb
+ccc
+--- script
+open(F, 'lines') || die "no lines\n";
+while (<F>) { print length($_), ' '; local($/); }
+print "\n";
+--- stdout
+2 3 4 
+
+=== next by a statement keeps the pass's local for the continue block, a jumped next does not
+--- script
+$x = 'out';
+foreach $i (1, 2) { local($x) = "in$i"; next if 1; } continue { print "$x "; }
+foreach $i (1, 2) { local($x) = "in$i"; if (1) { next; } } continue { print "$x "; }
+print "$x\n";
+--- stdout
+in1 in2 out out out
+
+=== nested loops, a called subroutine, last and the foreach variable
+--- script
+$x = 'out';
+$v = 'keep';
+sub show { print "$x,"; }
+foreach $v (1, 2) {
+    print "$x:";
+    local($x) = "a$v";
+    for ($j = 0; $j < 2; $j++) { &show; local($x) = "b$j"; &show; }
+    &show;
+}
+print " $x $v ";
+$i = 0;
+while (1) { local($x) = 'last'; last if ++$i > 2; }
+print "$x $i ";
+@list = (1, 2, 3);
+foreach $e (@list) { local($x) = $e; $e = $e * 10; }
+print "@list $x\n";
+--- stdout
+out:a1,b0,a1,b1,a1,out:a2,b0,a2,b1,a2, out keep out 3 10 20 30 out
+
+=== the loop of -n puts back each line's local
+--- args
+-ne 'print defined($x) ? "kept " : "fresh "; local($x) = $_; print $x;'
+--- stdin
+a
+b
+--- stdout
+fresh a
+fresh b
