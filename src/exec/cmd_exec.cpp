@@ -769,18 +769,29 @@ static inline bool plain_statement(const Command *c, u16 f) {
             (bits == ((u16)CF_TEST_CONDITION | (u16)fast_false) && !(f & CF_SURE_ON_MISMATCH)));
 }
 
+// A statement whose test is a foreach step and nothing more: the exit test that ends each
+// pass of a foreach body (last unless the step found an element). No range, repetition or
+// loop entry of its own; its truth is the step's, inverted.
+static inline bool foreach_step_statement(const Command *c, u16 f) {
+    constexpr u16 shape = CF_FAST_KIND | CF_TEST_CONDITION | CF_MODIFIER_LOOP | CF_INVERTED |
+                          CF_LABEL_PUSHED | CF_FLIP_FLOP;
+    return c->kind == expr_cmd && c->body.simple.body_expr &&
+           (f & shape) == ((u16)CF_TEST_CONDITION | (u16)CF_INVERTED | (u16)fast_foreach);
+}
+
 // What the walk knows of a statement, found from its flags the first time and again
 // whenever they change (a fast path chosen or given up at run time): a plain statement
 // (see plain_statement) whose expression is or is not a jump the executor takes itself,
-// or any other.
-enum : u8 { WALK_PLAIN = 1, WALK_PLAIN_JUMP, WALK_OTHER };
+// a foreach pass's exit test (see foreach_step_statement), or any other.
+enum : u8 { WALK_PLAIN = 1, WALK_PLAIN_JUMP, WALK_FOREACH_STEP, WALK_OTHER };
 
 static inline u8 walk_kind(Command *c, u16 f) {
     // The key is the flags complemented: a new Command's 0 matches no flags a Command has
     // (its fast kind is never 0x3f).
     if (c->walk_key == (u16)~f) [[likely]]
         return c->walk;
-    u8 k = !plain_statement(c, f)              ? WALK_OTHER
+    u8 k = foreach_step_statement(c, f)        ? WALK_FOREACH_STEP
+           : !plain_statement(c, f)            ? WALK_OTHER
            : direct_jump_node(c->condition)   ? WALK_PLAIN_JUMP
                                                : WALK_PLAIN;
     c->walk_key = (u16)~f;
@@ -826,9 +837,21 @@ static i32 walk_list(Command *cmd, i32 top) {
         if (signal_pending_any) [[unlikely]] signal_run_pending();
         f = c->flags;
         if (internal_checks) check_statement_boundary(w, top);
-        // A statement with a body is never plain: only the others need the record.
-        u8 walk = c->kind == expr_cmd && !c->body.simple.body_expr ? walk_kind(c, f) : (u8)WALK_OTHER;
+        // Only simple statements need the record.
+        u8 walk = c->kind == expr_cmd ? walk_kind(c, f) : (u8)WALK_OTHER;
         if (walk != WALK_OTHER && !goto_target) {
+            if (walk == WALK_FOREACH_STEP) {
+                // The next element aliased, the walk goes on into the body; at the end of
+                // the list the statement's body (its last) runs. (The test below, with what
+                // is known of the statement.)
+                current_command = c;
+                foreach_step(c, w, m);
+                if (m) {
+                    c = c->next;
+                    continue;
+                }
+                goto decided;
+            }
             // A statement that is only an expression: its value is taken and, whatever its
             // truth, the walk goes on with the next Command. (statement_value, with what
             // is known of the statement.)

@@ -306,3 +306,30 @@ a0 a1 a2 a2. b2 b2. a1. b1 a2 a2. b2 b2. b1. a0. b0 a1 a2 a2. b2 b2. a1. b1 a2 a
 one;two;
 [a][b][c]
 [a][b][c][][][]
+
+=== the end of each foreach pass: after a continue block, a next, a local and a modifier loop
+# Each pass ends in the step to the next element, and the step past the last one leaves the
+# loop: also nested, and as the last statement of a call's body.
+--- script
+$x = "outer";
+foreach $w (split(' ', "a b c d")) {
+    local($x) = $w;
+    next if $w eq "b";
+    print "$w$x ";
+} continue {
+    print "+";
+}
+print " $x\n";
+$n = 0;
+foreach $w (split(' ', "p q")) { $n++ while $n < 3; print "$w$n "; $n = 0; }
+print "\n";
+foreach $i (1, 2) { foreach $j (split(' ', "x y")) { print "$i$j "; } } continue { print "/"; }
+print "\n";
+sub last_word { foreach $w (split(' ', $_[0])) { $seen = $w; } }
+@v = &last_word("u v w");
+print scalar(@v), " $seen\n";
+--- stdout
+aa ++cc +dd + outer
+p3 q3 
+1x 1y /2x 2y /
+0 w
