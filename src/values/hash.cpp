@@ -6,6 +6,8 @@
 // the hash functions, head insertion and the split order must stay as they are. Also the
 // hashes of Symbols: the magic their elements get and their "used/total" text.
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdio>
 
 #include "dbm/dbm_file.h"
@@ -45,6 +47,50 @@ static constexpr std::array<std::array<u16, SHORT_KEY>, SHORT_KEY + 1> short_key
     return t;
 }();
 
+// A short key's bytes as two words, byte i at bit 8 * (i % 8) of word i / 8, zero past the
+// key: read as overlapping pieces that never leave the key, so that only three classes of
+// length branch apart, not every length.
+static inline void short_key_words(const char *k, u32 n, u64 &lo, u64 &hi) {
+    lo = hi = 0;
+    if (n >= 8) {
+        memcpy(&lo, k, 8);
+        u64 tail;
+        memcpy(&tail, k + n - 8, 8);
+        if (n > 8) hi = tail >> (8 * (16 - n));
+    } else if (n >= 4) {
+        u32 a, b;
+        memcpy(&a, k, 4);
+        memcpy(&b, k + n - 4, 4);
+        lo = u64(a) | (u64(b) >> (8 * (8 - n))) << 32;
+    } else if (n > 0) {
+        lo = u64(u8(k[0])) | u64(u8(k[n >> 1])) << 8 | u64(u8(k[n - 1])) << 16;
+        lo &= (u64(1) << (8 * n)) - 1;
+    }
+}
+
+// The code of a key of n bytes, n at most 16: byte i (signed) times its weight, summed, all
+// modulo 2^16, in eight 16-bit lanes at once. A weight past the key is zero, as is its byte.
+typedef i8 KeyBytes __attribute__((vector_size(8)));
+typedef i16 KeyLanes __attribute__((vector_size(16)));
+typedef u16 CodeLanes __attribute__((vector_size(16)));
+
+static inline u16 short_key_code(const char *k, u32 n) {
+    static_assert(std::endian::native == std::endian::little);
+    u64 lo, hi;
+    short_key_words(k, n, lo, hi);
+    KeyBytes b0, b1;
+    memcpy(&b0, &lo, 8);
+    memcpy(&b1, &hi, 8);
+    // Sign extension to 16 bits, then unsigned lanes, whose products wrap as the code does.
+    CodeLanes x0 = (CodeLanes)__builtin_convertvector(b0, KeyLanes);
+    CodeLanes x1 = (CodeLanes)__builtin_convertvector(b1, KeyLanes);
+    CodeLanes w0, w1;
+    memcpy(&w0, short_key_weights[n].data(), 16);
+    memcpy(&w1, short_key_weights[n].data() + 8, 16);
+    CodeLanes p = x0 * w0 + x1 * w1;
+    return u16(p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7]);
+}
+
 u16 hash_code(Hash *h, const char *key, u32 len) {
     const i8 *k = reinterpret_cast<const i8 *>(key);  // key bytes count as signed
     if (h->coefficients == 0) {
@@ -55,28 +101,11 @@ u16 hash_code(Hash *h, const char *key, u32 len) {
         int last = len > 0 ? k[len - 1] : 0;
         return u16(first + 128 * second + 128 * last);
     }
-    // Only the low 16 bits are kept, so the sum may run in 32 bits and be cut once.
     u32 n = len < h->coefficients ? len : h->coefficients;
-    if (n <= u32(SHORT_KEY)) {
-        const u16 *w = short_key_weights[n].data();
-        u32 code = 0;
-        switch (n) {
-#define WICK_KEY_BYTE(i) \
-    case i + 1:          \
-        code += u32(k[i] * w[i]); \
-        [[fallthrough]];
-            WICK_KEY_BYTE(15) WICK_KEY_BYTE(14) WICK_KEY_BYTE(13) WICK_KEY_BYTE(12)
-            WICK_KEY_BYTE(11) WICK_KEY_BYTE(10) WICK_KEY_BYTE(9) WICK_KEY_BYTE(8)
-            WICK_KEY_BYTE(7) WICK_KEY_BYTE(6) WICK_KEY_BYTE(5) WICK_KEY_BYTE(4)
-            WICK_KEY_BYTE(3) WICK_KEY_BYTE(2) WICK_KEY_BYTE(1) WICK_KEY_BYTE(0)
-#undef WICK_KEY_BYTE
-        default:
-            break;
-        }
-        return u16(code);
-    }
+    if (n <= u32(SHORT_KEY)) return short_key_code(key, n);
     // Longer keys four bytes at a time; blocks start at multiples of four, so a block's
-    // bytes take scales 125, 25, 5, 1.
+    // bytes take scales 125, 25, 5, 1. Only the low 16 bits are kept, so the sum may run
+    // in 32 bits and be cut once.
     u32 code = 0;
     u32 i = 0;
     for (; i + 4 <= n; i += 4) {

@@ -93,6 +93,28 @@ TEST(HashCode, MatchesTheByteRuleForEveryLength) {
     hash_free(h, false);
 }
 
+// A table counting fewer bytes than its keys hold: the bytes past the counted ones, which
+// lie right after them in memory, change nothing, at every length class of the short code.
+TEST(HashCode, BytesPastTheCountedOnesChangeNothing) {
+    static const int coefficient[16] = {61, 59, 53, 47, 43, 41, 37, 31, 29, 23, 17, 13, 11, 7, 3, 1};
+    u32 seed = 777;
+    for (int counted : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16}) {
+        Hash *h = hash_new(counted);
+        for (u32 len = 0; len <= 24; len++) {
+            std::string key;
+            for (u32 i = 0; i < len; i++) {
+                seed = seed * 1103515245 + 12345;
+                key.push_back(char(seed >> 16));
+            }
+            u16 want = 0;
+            for (u32 i = 0; i < len && i < u32(counted); i++)
+                want = u16((want + i8(key[i]) * coefficient[i % 16]) * 5);
+            EXPECT_EQ(code_of(h, key), want) << counted << " " << len;
+        }
+        hash_free(h, false);
+    }
+}
+
 // Keys of one length and one code are told apart by their bytes, wherever they differ:
 // the short-key compare reads a key as overlapping pieces, which must cover every byte.
 // For each length and each window of three positions, two keys that differ only there.
