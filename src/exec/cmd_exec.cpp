@@ -782,8 +782,9 @@ static inline bool foreach_step_statement(const Command *c, u16 f) {
 // What the walk knows of a statement, found from its flags the first time and again
 // whenever they change (a fast path chosen or given up at run time): a plain statement
 // (see plain_statement) whose expression is or is not a jump the executor takes itself,
-// a foreach pass's exit test (see foreach_step_statement), or any other.
-enum : u8 { WALK_PLAIN = 1, WALK_PLAIN_JUMP, WALK_FOREACH_STEP, WALK_OTHER };
+// a foreach pass's exit test (see foreach_step_statement), any other exit test that ends
+// each pass of a loop, or any other.
+enum : u8 { WALK_PLAIN = 1, WALK_PLAIN_JUMP, WALK_FOREACH_STEP, WALK_PASS_END, WALK_OTHER };
 
 static inline u8 walk_kind(Command *c, u16 f) {
     // The key is the flags complemented: a new Command's 0 matches no flags a Command has
@@ -791,6 +792,7 @@ static inline u8 walk_kind(Command *c, u16 f) {
     if (c->walk_key == (u16)~f) [[likely]]
         return c->walk;
     u8 k = foreach_step_statement(c, f)        ? WALK_FOREACH_STEP
+           : c->ends_pass                      ? WALK_PASS_END
            : !plain_statement(c, f)            ? WALK_OTHER
            : direct_jump_node(c->condition)   ? WALK_PLAIN_JUMP
                                                : WALK_PLAIN;
@@ -837,20 +839,35 @@ static i32 walk_list(Command *cmd, i32 top) {
         if (signal_pending_any) [[unlikely]] signal_run_pending();
         f = c->flags;
         if (internal_checks) check_statement_boundary(w, top);
-        // Only simple statements need the record.
-        u8 walk = c->kind == expr_cmd ? walk_kind(c, f) : (u8)WALK_OTHER;
+        u8 walk = walk_kind(c, f);
         if (walk != WALK_OTHER && !goto_target) {
-            if (walk == WALK_FOREACH_STEP) {
-                // The next element aliased, the walk goes on into the body; at the end of
-                // the list the statement's body (its last) runs. (The test below, with what
-                // is known of the statement.)
-                current_command = c;
-                foreach_step(c, w, m);
-                if (m) {
-                    c = c->next;
-                    continue;
+            if (walk != WALK_PLAIN) [[unlikely]] {
+                if (walk == WALK_FOREACH_STEP) {
+                    // The next element aliased, the walk goes on into the body; at the end
+                    // of the list the statement's body (its last) runs. (The test below,
+                    // with what is known of the statement; the step puts back what the
+                    // pass saved.)
+                    current_command = c;
+                    foreach_step(c, w, m);
+                    if (m) {
+                        c = c->next;
+                        continue;
+                    }
+                    goto decided;
                 }
-                goto decided;
+                if (walk == WALK_PASS_END) {
+                    // A pass of the loop is over: what it saved is put back before the
+                    // test of the next one.
+                    if (save_stack->fill > w.entry_save_depth) end_pass(w);
+                    goto test;
+                }
+                // A jump alone, taken as statement_value takes it.
+                current_command = c;
+                if ((f & CF_FAST_KIND) == fast_false) w.r = c->fast_string;
+                record_last_result(w);
+                free_temporaries();
+                jump_statement(c->condition, w);
+                return top;
             }
             // A statement that is only an expression: its value is taken and, whatever its
             // truth, the walk goes on with the next Command. (statement_value, with what
@@ -864,10 +881,6 @@ static i32 walk_list(Command *cmd, i32 top) {
             }
             free_temporaries();
             e = c->condition;
-            if (walk == WALK_PLAIN_JUMP) {
-                jump_statement(e, w);
-                return top;
-            }
             w.p = evaluate(e, wanted(context, f), top, true);
             if (pending_jump_target >= 0) return top;
             w.r = value_at(w.p);
@@ -921,11 +934,6 @@ static i32 walk_list(Command *cmd, i32 top) {
 
     test:
         current_command = c;
-        if (c->ends_pass) [[unlikely]] {
-            // A pass of the loop is over: what it saved is put back before the test of
-            // the next one (a foreach's own saves lie below the walk's depth).
-            if (save_stack->fill > w.entry_save_depth) end_pass(w);
-        }
         if (f & CF_TEST_CONDITION) {
             kind = f & CF_FAST_KIND;
             if (kind == fast_numeric_compare)
@@ -936,8 +944,7 @@ static i32 walk_list(Command *cmd, i32 top) {
                 // Decided by the fast test (as below, with what is known here): the test of
                 // counting and reading loops.
                 w.p = -2;
-                if (f & CF_INVERTED) m = !m;
-                if (!m) goto next_statement;
+                if (m == ((f & CF_INVERTED) != 0)) goto next_statement;  // false once inverted
                 goto decided;
             }
             if (t == TEST_SKIP) goto next_statement;
