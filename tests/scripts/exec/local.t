@@ -282,3 +282,19 @@ b
 --- stdout
 fresh a
 fresh b
+
+=== a subroutine whose last statement is a loop with locals gives the loop's value
+--- script
+$x = 'out';
+sub f { $i = 0; while (1) { local($x) = 'in'; $i++; last if $i > 2; } }
+sub g { $i = 0; while ($i < 2) { local($x) = 'in'; $i++; $x; } }
+sub h { { local($x) = 5; $x * 2; } }
+sub k { foreach $e (1, 2) { local($x) = $e; if ($e == 2) { last; } } }
+sub l { $i = 0; while ($i < 3) { local($x) = "p$i"; $i++; } continue { $y = $x; } }
+@r = &f; print scalar(&f), "|@r|";
+@r = &g; print scalar(&g), "|@r|";
+@r = &h; print scalar(&h), "|@r|";
+@r = &k; print scalar(&k), "|@r|";
+@r = &l; print scalar(&l), "|@r|$y|$x\n";
+--- stdout
+1||||10|10|||||p2|out
