@@ -404,6 +404,10 @@ static inline const char *next_space(const char *m, const char *end) {
     return m;
 }
 
+// A field of at most this many bytes is copied into an Array element as one piece of this
+// size: the subject's copy (split_buffer) has as many bytes of room after its end.
+constexpr u32 FIELD_PIECE = 16;
+
 // Into an Array whose next Scalars are plain records with room (a split into the same
 // Array line after line): the array's vector and size stay in registers, and the loop
 // hands over to the general one at the first field that does not fit.
@@ -420,7 +424,14 @@ static const char *split_space_in_place(FieldSink &sink, const char *s, const ch
         if (!v || v->state != STATE_NORMAL || (v->flags & SCALAR_FAST_SEARCH) || !v->text ||
             v->size <= n || v == &scalar_undef)
             break;
-        copy_field(v->text, s, n);
+        if (n <= FIELD_PIECE) {
+            // One piece of fixed size, whatever the field's length: the subject's copy has
+            // room after its end, and the element is given room for the piece once.
+            if (v->size <= FIELD_PIECE) scalar_grow(v, FIELD_PIECE + 1);
+            memcpy(v->text, s, FIELD_PIECE);
+        } else {
+            copy_field(v->text, s, n);
+        }
         v->text[n] = '\0';
         v->length = u16(n);
         v->flags = SCALAR_TEXT_VALID;
@@ -591,9 +602,9 @@ i32 do_split(Scalar *target, SearchPattern *pat, i16 limit16, int context, i32 *
         sink.index = -1;
     }
     if (sink.array && len) {
-        if (split_buffer_size < len + 1) {
-            split_buffer = (char *)mem_realloc(split_buffer, len + 1);
-            split_buffer_size = len + 1;
+        if (split_buffer_size < len + 1 + FIELD_PIECE) {
+            split_buffer = (char *)mem_realloc(split_buffer, len + 1 + FIELD_PIECE);
+            split_buffer_size = len + 1 + FIELD_PIECE;
         }
         memcpy(split_buffer, s, len);
         split_buffer[len] = 0;

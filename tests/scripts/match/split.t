@@ -164,3 +164,45 @@ for $round (1 .. 3000) {
 print "$bad bad of 3000, ", ($fields > 10000 ? "many" : "few"), " fields\n";
 --- stdout
 0 bad of 3000, many fields
+
+=== a foreach over a white-space split, fields of every length around sixteen bytes
+# The fields go into the loop's own array round after round, each in place of the last
+# round's: short and long ones, NUL and high bytes, against a byte-by-byte reference.
+--- script
+srand(11);
+@bytes = ("a", "b", "c", "\000", "\377", " ", " ", "\t", "\n");
+$bad = 0;
+$fields = 0;
+$long = 0;
+for $round (1 .. 2000) {
+    $s = "";
+    $n = int(rand(70));
+    for (1 .. $n) { $s .= $bytes[int(rand(@bytes))]; }
+    $s = "x" x int(rand(20)) . " " . $s if $round % 3 == 0;
+    @want = ();
+    $f = "";
+    $in = 0;
+    for $i (0 .. length($s) - 1) {
+        $c = substr($s, $i, 1);
+        if (index(" \t\n", $c) >= 0) {
+            if ($in) { push(@want, $f); $f = ""; $in = 0; }
+        } else {
+            $f .= $c;
+            $in = 1;
+        }
+    }
+    push(@want, $f) if $in;
+    $_ = $s;
+    $k = 0;
+    foreach $w (split(' ')) {
+        $bad++ if $k > $#want || $w ne $want[$k] || length($w) != length($want[$k]);
+        $long++ if length($w) >= 16;
+        $k++;
+    }
+    $bad++ if $k != @want;
+    $fields += $k;
+}
+print "$bad bad of 2000, ", ($fields > 5000 ? "many" : "few"), " fields, ",
+    ($long > 100 ? "many" : "few"), " of 16 bytes or more\n";
+--- stdout
+0 bad of 2000, many fields, many of 16 bytes or more
