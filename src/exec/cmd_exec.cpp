@@ -408,6 +408,18 @@ static Test chop_variable(Command *c, Walk &w, bool &m) {
     Scalar *v = variable_value(c->fast_symbol);
     scalar_to_string(v);
     u32 n = v->length ? 1 : 0;
+    if (n && c->fast_length == CHOP_LINE_END) [[unlikely]] {
+        // A paragraph's lines, and a record read with no separator, end with a newline.
+        int end = record_separator.paragraph || record_separator.character == 511
+                      ? '\n'
+                      : record_separator.character;
+        if ((u8)v->text[v->length - 1] != end) {
+            m = false;
+            scalar_set_text(scalar_chopped, "", 0);
+            w.r = scalar_chopped;
+            return TEST_DECIDED;
+        }
+    }
     m = n != 0;
     scalar_set_text(scalar_chopped, v->text + v->length - n, n);
     if (v != &scalar_undef) {

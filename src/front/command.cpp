@@ -496,6 +496,10 @@ void optimize_condition(Command *c, int flipflop_index, bool simple) {
             kind = fast_chop;
             c->fast_symbol = node->arg[1].p.sym;
             release_condition(c);
+            if (line_end_chop_pending) {
+                c->fast_length = CHOP_LINE_END;
+                line_end_chop_pending = false;
+            }
         }
         break;
     default:

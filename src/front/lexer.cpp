@@ -458,6 +458,7 @@ static bool previous_token_is(const char *word) {
 
 // Whether the -d, -n or -p text has been put in front of the script (it is, once).
 static bool first_line_wrapped;
+bool line_end_chop_pending;
 
 // The -d, -n and -p text put in front of the script; false when there is none.
 static bool wrap_first_line() {
@@ -471,7 +472,10 @@ static bool wrap_first_line() {
     }
     if (loop_mode || print_loop_mode) {
         scalar_append_string(line_buffer, "line: while (<>) {");
-        if (line_end_mode) scalar_append_string(line_buffer, "chop;");
+        if (line_end_mode) {
+            scalar_append_string(line_buffer, "chop;");
+            line_end_chop_pending = true;
+        }
         if (autosplit_mode) scalar_append_string(line_buffer, "@F=split(' ');");
     }
     lex_point_at_buffer();

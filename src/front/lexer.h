@@ -33,6 +33,7 @@ extern char *unary_start;        // token_start of the last named unary without 
 extern char *rewrite_position;   // set by lex_ident when a ${...} holds more than a name
 extern bool format_pending;      // `format` seen: the next end of line scans the body
 extern bool first_line_pending;  // the -n/-p/-d wrapping has not happened yet
+extern bool line_end_chop_pending;  // -l: the next chop statement is the one the loop text added
 // The last quoted construct's lines and delimiters, for the runaway-string hint.
 extern u16 string_start_line;
 extern u16 string_end_line;

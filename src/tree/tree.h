@@ -100,6 +100,10 @@ struct Command {
     u16 walk_key;
 };
 
+// fast_length of the fast_chop Command that -l adds to the reading loop: it removes a
+// line's terminator only, so a last line without one keeps all of its text.
+constexpr u16 CHOP_LINE_END = 1;
+
 // Command kinds.
 enum : u8 {
     null_cmd, if_cmd, else_cmd, while_cmd, block_cmd, expr_cmd, next_cmd, elsif_cmd,

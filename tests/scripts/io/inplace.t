@@ -1,7 +1,8 @@
 # In-place editing with -i: with and without a backup suffix, the kept file mode, files
 # that are skipped, "-" in @ARGV, an edit ended early, and a new text that cannot be
 # written, which must leave the original text in place.
-# Catches an original text lost or clobbered when the edit fails, and a backup or mode not kept.
+# Catches an original text lost or clobbered when the edit fails, a backup or mode not kept,
+# and -l chopping a real character off a last line that has no line end.
 
 === -i with a suffix keeps the old text in the backup
 --- file x.txt
@@ -228,3 +229,25 @@ $_ = "edited " . $_;
 edited inner
 --- after sub/x.txt.bak
 inner
+
+=== -l removes only a line's terminator: a last line without one keeps its text
+--- file x.txt nonl
+one
+two
+--- args
+-i -l -p script.wk x.txt
+--- script
+$_ = "<$_>";
+--- after x.txt
+<one>
+<two>
+
+=== -l with another separator, and a record with no terminator at all
+--- file y.txt nonl
+r1;r2;r3
+--- args
+-073 -l -n script.wk y.txt
+--- script
+print "[$_]";
+--- stdout nonl
+[r1];[r2];[r3];
