@@ -392,9 +392,12 @@ i32 compile_and_run(Scalar *source, int op, SymbolTable *package, bool keep, int
     current_pattern = pattern;
     last_used_pattern = used;
     // The eval's statements may be freed already: what the restores report, or record as
-    // the current line, belongs to the calling statement.
+    // the current line, belongs to the calling statement. A call's frame left on the save
+    // stack by an error inside the text puts back its caller, one of those statements: the
+    // calling statement is made current again after the unwinding.
     current_command = statement;
     unwind_save_stack(save_fill);
+    current_command = statement;
 
     if (op != OP_EVAL) {
         if (failed) {

@@ -277,3 +277,14 @@ failed
 failed
 failed
 failed
+
+=== an error in a built-in library call inside an eval text leaves the calling statement current
+--- script
+$r = "1,2";
+
+$v = eval(eval "\$i = &pal'GetImage($r);") || warn "after the inner eval";
+print "done\n";
+--- stdout
+done
+--- stderr
+after the inner eval at script.wk line 3.
