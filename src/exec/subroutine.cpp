@@ -441,6 +441,12 @@ static void apply_id_changes() {
 // read. Long lists are not searched.
 static bool sides_apart(Scalar **st, i32 first_left, i32 last_left, i32 first_right,
                         i32 last_right) {
+    // Only values that are no temporaries would be copied: with none (the fields of a
+    // split, the results of operations), there is nothing to look for.
+    i32 variables = 0;
+    for (i32 r = first_right; r <= last_right; r++)
+        if (st[r] && !(st[r]->flags & SCALAR_TEMP)) variables++;
+    if (variables == 0) return true;
     if ((i64)(last_left - first_left + 1) * (last_right - first_right + 1) > 64) return false;
     for (i32 l = first_left; l <= last_left; l++) {
         Scalar *t = st[l];
