@@ -309,6 +309,22 @@ static inline void copy_field(char *d, const char *b, u32 n) {
     }
 }
 
+// Whether the element v, left by an earlier split, is a plain record with room for n
+// bytes, which put_in_place may fill (the field never lies inside its own buffer).
+static inline bool fits_in_place(const Scalar *v, u32 n) {
+    return v->state == STATE_NORMAL && !(v->flags & SCALAR_FAST_SEARCH) && v->text &&
+           v->size > n && v != &scalar_undef;
+}
+
+// What scalar_set_text does for such a record.
+static inline void put_in_place(Scalar *v, const char *b, u32 n) {
+    copy_field(v->text, b, n);
+    v->text[n] = '\0';
+    v->length = u16(n);
+    v->flags = SCALAR_TEXT_VALID;
+    v->number_valid = 0;
+}
+
 static void take_field(FieldSink &f, const char *b, const char *e) {
     u32 n = u32(e - b);
     if (!f.array) {
@@ -324,15 +340,8 @@ static void take_field(FieldSink &f, const char *b, const char *e) {
     Scalar *v = i <= a->max ? a->elements[i] : nullptr;
     if (v) {
         a->fill = i;
-        // A plain record with room takes the text in place: what scalar_set_text does for
-        // it (the field never lies inside the element's own buffer).
-        if (v->state == STATE_NORMAL && !(v->flags & SCALAR_FAST_SEARCH) && v->text &&
-            v->size > n && v != &scalar_undef) {
-            copy_field(v->text, b, n);
-            v->text[n] = '\0';
-            v->length = u16(n);
-            v->flags = SCALAR_TEXT_VALID;
-            v->number_valid = 0;
+        if (fits_in_place(v, n)) {
+            put_in_place(v, b, n);
             return;
         }
     } else {
@@ -349,15 +358,10 @@ static inline void take_field_in_place(FieldSink &f, const char *b, const char *
         u32 n = u32(e - b);
         i32 i = f.index + 1;
         Scalar *v = i <= a->max ? a->elements[i] : nullptr;
-        if (v && v->state == STATE_NORMAL && !(v->flags & SCALAR_FAST_SEARCH) && v->text &&
-            v->size > n && v != &scalar_undef) {
+        if (v && fits_in_place(v, n)) {
             f.index = i;
             a->fill = i;
-            copy_field(v->text, b, n);
-            v->text[n] = '\0';
-            v->length = u16(n);
-            v->flags = SCALAR_TEXT_VALID;
-            v->number_valid = 0;
+            put_in_place(v, b, n);
             return;
         }
     }

@@ -1136,20 +1136,20 @@ Command *cmd_single_expression(Command *body, OpNode **expression, bool *returns
     return c;
 }
 
-i32 cmd_exec(Command *cmd, int context, i32 top) {
+// A list run inside a boundary of its own; a passing one lets jumps through to the loops
+// outside it.
+static inline i32 run_bounded(Command *cmd, int context, i32 top, bool passing) {
     check_machine_stack();
-    BoundaryScope scope(false);
+    BoundaryScope scope(passing);
     top = run_list(cmd, context, top);
     scope.end();
     return top;
 }
 
+i32 cmd_exec(Command *cmd, int context, i32 top) { return run_bounded(cmd, context, top, false); }
+
 i32 cmd_exec_passing(Command *cmd, int context, i32 top) {
-    check_machine_stack();
-    BoundaryScope scope(true);
-    top = run_list(cmd, context, top);
-    scope.end();
-    return top;
+    return run_bounded(cmd, context, top, true);
 }
 
 // An eval block's list: the eval's loop entry (pushed by the caller) belongs to this
